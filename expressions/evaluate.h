@@ -1,0 +1,20 @@
+// The evaluation of argument texts: quotes, variable references and @function calls.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "interpreter/state.h"
+
+namespace zr {
+
+// [text] trimmed of blanks, without one pair of enclosing double quotes;
+// "ERROR - Quotation error" for a quote at one end only.
+std::string StripQuotes(Interpreter& in, std::string_view text);
+// The parenthesised group at the start of [text] (trimmed), both parentheses included;
+// "ERROR - Syntax error - too few/many parenthesis" when it never closes.
+std::string_view ParenGroup(Interpreter& in, std::string_view text);
+// [text] with every variable reference and every function call replaced, left to right.
+std::string EvaluateExpression(Interpreter& in, std::string_view text);
+
+}  // namespace zr

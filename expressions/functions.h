@@ -1,0 +1,78 @@
+// The @function dispatcher: one table row per function says how each argument is
+// prepared and converted, which checks run before the routine, and how the result is
+// written.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "interpreter/real.h"
+#include "interpreter/state.h"
+
+namespace zr {
+
+// How an argument is prepared: R as written, T trimmed, Q quote-stripped, E evaluated
+// (which trims and strips one pair first), QE quote-stripped and then evaluated.
+enum class Prep { R, T, Q, E, QE };
+// What an argument is converted to once the checks have passed.
+enum class Conv { Text, Integer, Real, IntegerThenReal };
+// Which text an argument is: the whole argument text W, or field 1 to 4 of it.
+inline constexpr int W = 0;
+
+struct ArgSpec {
+  int field;  // W or 1 to 4
+  Prep prep;
+  Conv conv = Conv::Text;
+};
+
+enum class CheckKind {
+  Numeric,          // IsNumericText holds for every argument in the mask
+  SingleCharacter,  // the argument is exactly one character
+  MessageBoxCode,   // the argument is two characters and passes IsNumericText
+  FormatLayout,     // the second piece of the layout, cut at ".", is not empty once trimmed
+};
+
+struct CheckSpec {
+  CheckKind kind;
+  unsigned args;  // bit i: the i-th argument of the row
+  std::string_view message;
+};
+
+// Decimal: a 32-bit integer in decimal; Text: unchanged; TwoDecimals: a real written with
+// width 2 and 2 decimals.
+enum class ResultCode { Decimal, Text, TwoDecimals };
+
+// The prepared arguments, by position in the row, with their conversions.
+struct FnArgs {
+  std::array<std::string, 4> text;
+  std::array<std::int32_t, 4> integer{};
+  std::array<Real, 4> real{};
+};
+
+using FnValue = std::variant<std::string, std::int32_t, Real>;
+using Routine = FnValue (*)(Interpreter&, const FnArgs&);
+
+struct FunctionRow {
+  std::string_view name;
+  std::array<ArgSpec, 4> args;
+  int argCount;
+  std::array<CheckSpec, 2> checks;
+  int checkCount;
+  ResultCode result;
+  Routine routine;
+};
+
+// Every @function of the language, in alphabetical order.
+std::span<const FunctionRow> FunctionTable();
+
+// Calls the function [name] ("@" included) with the parenthesised [group]; the result text.
+std::string CallFunction(Interpreter& in, std::string_view name, std::string_view group);
+
+// The script error for a function whose routine this build does not have.
+[[noreturn]] void NotYetAvailable(Interpreter& in, std::string_view name);
+
+}  // namespace zr

@@ -1,0 +1,83 @@
+// Variables: lookup by key, the checks on new names and the assignment line.
+#include "expressions/variables.h"
+
+#include "expressions/evaluate.h"
+#include "interpreter/errors.h"
+#include "interpreter/text.h"
+
+namespace zr {
+
+namespace {
+
+// The index of the first entry in use whose name has the key of [name], or -1.
+int FindVariable(const Interpreter& in, std::string_view name) {
+  const std::string key = LowerAscii(TrimSpaces(name));
+  const auto& table = in.state.VariableTable;
+  for (int i = 0; i < kVariableCapacity; ++i) {
+    if (!table[i].name.empty() && LowerAscii(TrimSpaces(table[i].name)) == key) return i;
+  }
+  return -1;
+}
+
+[[noreturn]] void NotFound(Interpreter& in, std::string_view name) {
+  ReportError(in, "ERROR - Variable \"" + std::string(name) + "\" not found");
+}
+
+}  // namespace
+
+bool VariableExists(Interpreter& in, std::string_view name) { return FindVariable(in, name) >= 0; }
+
+const std::string& GetVariable(Interpreter& in, std::string_view name) {
+  const int i = FindVariable(in, name);
+  if (i < 0) NotFound(in, name);
+  return in.state.VariableTable[i].value;
+}
+
+void SetVariable(Interpreter& in, std::string_view name, std::string value) {
+  const int i = FindVariable(in, name);
+  if (i < 0) NotFound(in, name);
+  in.state.VariableTable[i].value = std::move(value);
+}
+
+int FreeVariableSlot(const Interpreter& in) {
+  for (int i = 0; i < kVariableCapacity; ++i)
+    if (in.state.VariableTable[i].name.empty()) return i;
+  return -1;
+}
+
+void NewVariable(Interpreter& in, std::string_view name, std::string value) {
+  if (name.size() >= 2) ReportError(in, "ERROR - Variable must be a letter");
+  if (name.empty()) ReportError(in, "ERROR - Variable name required");
+  if (IsNumericText(name)) ReportError(in, "ERROR - Variable must be a letter");
+  const int slot = FreeVariableSlot(in);
+  // The table holds 27 names; a 28th is refused rather than written outside it.
+  if (slot < 0) ReportError(in, "ERROR - Too many variables (at most 27)");
+  in.state.VariableTable[slot].name = std::string(name);
+  in.state.VariableTable[slot].value = std::move(value);
+}
+
+void AssignVariable(Interpreter& in, std::string_view name, std::string value) {
+  if (VariableExists(in, name)) {
+    SetVariable(in, name, std::move(value));
+  } else {
+    NewVariable(in, name, std::move(value));
+  }
+}
+
+std::string VariableRefName(Interpreter& in, std::string_view reference) {
+  const std::string_view text = TrimSpaces(reference);
+  if (text.size() >= 3)
+    ReportError(in, "ERROR - Variable \"" + std::string(text) + "\" must be one character long");
+  if (text.size() < 2) ReportError(in, "ERROR - No variable given");
+  return std::string(text.substr(1, 1));
+}
+
+void AssignmentLine(Interpreter& in, std::string_view line) {
+  const std::string_view left = TrimSpaces(FieldAt(line, '=', 1));
+  const std::string_view right = TrimSpaces(FieldAt(line, '=', 2));
+  std::string value = EvaluateExpression(in, right);
+  const std::string_view name = left.empty() ? left : left.substr(1);
+  AssignVariable(in, name, std::move(value));
+}
+
+}  // namespace zr

@@ -1,0 +1,40 @@
+// The table of command words: each row names the argument text, how it is cut into fields
+// and how the fields are prepared, in order, before the handler runs.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "interpreter/run.h"
+
+namespace zr {
+
+// Which part of the line the arguments come from: the whole line L, the rest R after the
+// word (trimmed), or the tail T from the second character after the word.
+enum class ArgText { None, Line, Rest, Tail };
+// One preparation step on one field: trimmed, unquoted (StripQuotes) or evaluated.
+enum class Step { Trim, Unquote, Evaluate };
+
+struct Prepare {
+  int field;
+  Step step;
+};
+
+using CommandHandler = void (*)(Interpreter&, RunState&, const CommandArgs&);
+
+struct CommandRow {
+  std::string_view word;
+  ArgText text;
+  char separator;  // 0: the argument text is field 1 whole
+  int fieldCount;
+  std::array<Prepare, 8> steps;
+  int stepCount;
+  CommandHandler handler;
+  int tag = 0;
+};
+
+// Every command word of the language.
+std::span<const CommandRow> CommandTable();
+
+}  // namespace zr

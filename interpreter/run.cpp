@@ -1,0 +1,266 @@
+// Start and ButtonClick: the line loop with labels, blocks and loops, and the table of
+// command words that hands every other line, cut and prepared, to its owner.
+#include "interpreter/run.h"
+
+#include <new>
+#include <string>
+
+#include "commands/system.h"
+#include "dialogs/dialog.h"
+#include "expressions/evaluate.h"
+#include "expressions/parse.h"
+#include "expressions/variables.h"
+#include "interpreter/commands.h"
+#include "interpreter/errors.h"
+#include "interpreter/text.h"
+#include "lists/list.h"
+#include "startup/script.h"
+
+namespace zr {
+
+namespace {
+
+using F = const CommandArgs&;
+
+// --- the control-flow words ---
+
+void IfWord(Interpreter& in, RunState& run, F a) {
+  const std::string& v = a.field[1];
+  if (!IsNumericText(v)) ReportError(in, "ERROR - IF requires boolean condition");
+  const std::int32_t n = ToInteger(TrimSpaces(v));
+  // A number other than the two truth values would leave the branch undecided.
+  if (n != -10 && n != -1) ReportError(in, "ERROR - IF requires boolean condition");
+  if (run.ifCount == kIfCapacity) ReportError(in, "ERROR - Too many nested IF blocks (at most 16)");
+  run.ifs[run.ifCount++] = IfLevel{true, n == -10};
+  if (n == -1) run.running = false;
+}
+
+void RepeatWord(Interpreter& in, RunState& run, F) {
+  if (run.loopCount == kLoopCapacity) ReportError(in, "ERROR - Too many nested loops (at most 15)");
+  run.loops[run.loopCount++] = LoopLevel{in.state.CurrentLine + 1, run.ifCount};
+}
+
+void UntilWord(Interpreter& in, RunState& run, F a) {
+  const std::int32_t n = ToInteger(a.field[1]);
+  if (run.loopCount == 0) ReportError(in, "ERROR - Until without repeat");
+  if (n == -10) {
+    --run.loopCount;
+  } else if (n == -1) {
+    run.nextLine = run.loops[run.loopCount - 1].bodyStart;
+  }
+}
+
+// The lower-cased head word of stored line [index].
+std::string LineWord(const Interpreter& in, std::int32_t index) {
+  return LowerAscii(HeadWord(TrimSpaces(in.state.ScriptLines[index])));
+}
+
+// Leaves the [count] innermost loops: the run goes on after the "until" that closes the
+// outermost of them, found by counting "repeat" and "until" lines onwards. A label line
+// met first ends the search there.
+void BreakWord(Interpreter& in, RunState& run, F a) {
+  const std::string& v = a.field[2];
+  if (!IsNumericText(v)) ReportError(in, "ERROR - Break parameter not numeric");
+  const std::int32_t n = ToInteger(v);
+  if (n > run.loopCount) ReportError(in, "ERROR - Break parameter must not exceed nested loops");
+  if (n < 1) ReportError(in, "ERROR - Break parameter must be at least 1");
+  run.loopCount -= n;
+  run.ifCount = run.loops[run.loopCount].ifDepth;
+  run.running = true;
+  const auto lines = static_cast<std::int32_t>(in.state.ScriptLines.size());
+  std::int32_t remaining = n;
+  int depth = 0;
+  std::int32_t j = run.nextLine;
+  for (; j < lines; ++j) {
+    if (TrimSpaces(in.state.ScriptLines[j]).starts_with(':')) break;
+    const std::string word = LineWord(in, j);
+    if (word == "repeat") {
+      ++depth;
+    } else if (word == "until") {
+      if (depth > 0) {
+        --depth;
+      } else if (--remaining == 0) {
+        ++j;
+        break;
+      }
+    }
+  }
+  run.nextLine = j;
+}
+
+void ExitWord(Interpreter&, RunState&, F) { throw ProgramEnd{0}; }
+void RemWord(Interpreter&, RunState&, F) {}
+
+// --- the commands of the other subsystems ---
+
+void DialogLine(Interpreter& in, RunState&, F a) { DialogCommand(in, a.field); }
+void DirectoryLine(Interpreter& in, RunState&, F a) { DirectoryCommand(in, a.field[1], a.field[2]); }
+void FileLine(Interpreter& in, RunState&, F a) { FileCommand(in, a.field[1], a.field[2], a.field[3]); }
+void InfoLine(Interpreter& in, RunState&, F a) { Info(in, a.field[1]); }
+void IniFileLine(Interpreter& in, RunState&, F a) {
+  IniFileCommand(in, a.field[1], a.field[2], a.field[3], a.field[4]);
+}
+void ListLine(Interpreter& in, RunState&, F a) {
+  ListCommand(in, a.field[1], LowerAscii(a.field[2]), a.field[3], a.field[4]);
+}
+void ParseLine(Interpreter& in, RunState&, F a) { ParseCommand(in, a.field[1], a.field[2]); }
+void RunLine(Interpreter& in, RunState&, F a) {
+  static constexpr std::string_view kModes[] = {"", "h", "m", "z"};
+  LaunchProgram(in, kModes[a.tag], a.field[1], a.field[2]);
+}
+void TitleLine(Interpreter& in, RunState&, F a) { Title(in, a.field[1]); }
+void WarnLine(Interpreter& in, RunState&, F a) { Warn(in, a.field[1]); }
+void ControlCreationLine(Interpreter& in, RunState&, F a) {
+  ControlLine(in, static_cast<ControlKind>(a.tag), a.field[1]);
+}
+
+constexpr Prepare Trim(int f) { return {f, Step::Trim}; }
+constexpr Prepare Unquote(int f) { return {f, Step::Unquote}; }
+constexpr Prepare Evaluate(int f) { return {f, Step::Evaluate}; }
+
+constexpr int kind(ControlKind k) { return static_cast<int>(k); }
+
+// word, argument text, separator, fields, preparation in order, handler, tag
+constexpr CommandRow kCommands[] = {
+    {"break", ArgText::Line, ' ', 2, {Trim(2), Evaluate(2)}, 2, BreakWord},
+    {"dialog", ArgText::Rest, ',', 6,
+     {Trim(1), Unquote(2), Unquote(3), Trim(4), Trim(5), Trim(6)}, 6, DialogLine},
+    {"directory", ArgText::Rest, ',', 2, {Trim(1), Unquote(2), Evaluate(2)}, 3, DirectoryLine},
+    {"exit", ArgText::None, 0, 0, {}, 0, ExitWord},
+    {"file", ArgText::Rest, ',', 3,
+     {Trim(1), Unquote(2), Unquote(3), Evaluate(3), Evaluate(2)}, 5, FileLine},
+    {"if", ArgText::Tail, 0, 1, {Trim(1), Evaluate(1)}, 2, IfWord},
+    {"info", ArgText::Tail, 0, 1, {Unquote(1), Evaluate(1)}, 2, InfoLine},
+    {"inifile", ArgText::Rest, ',', 4,
+     {Trim(1), Unquote(2), Unquote(3), Unquote(4), Evaluate(4), Evaluate(3), Evaluate(2)}, 7,
+     IniFileLine},
+    {"list", ArgText::Rest, ',', 4,
+     {Trim(1), Trim(2), Unquote(3), Unquote(4), Evaluate(4), Evaluate(3)}, 6, ListLine},
+    {"parse", ArgText::Rest, ',', 2, {Unquote(1), Unquote(2), Evaluate(2)}, 3, ParseLine},
+    {"rem", ArgText::None, 0, 0, {}, 0, RemWord},
+    {"repeat", ArgText::None, 0, 0, {}, 0, RepeatWord},
+    {"run", ArgText::Rest, ',', 2, {Unquote(1), Unquote(2), Evaluate(2), Evaluate(1)}, 4, RunLine, 0},
+    {"runh", ArgText::Rest, ',', 2, {Unquote(1), Unquote(2), Evaluate(2), Evaluate(1)}, 4, RunLine, 1},
+    {"runm", ArgText::Rest, ',', 2, {Unquote(1), Unquote(2), Evaluate(2), Evaluate(1)}, 4, RunLine, 2},
+    {"runz", ArgText::Rest, ',', 2, {Unquote(1), Unquote(2), Evaluate(2), Evaluate(1)}, 4, RunLine, 3},
+    {"title", ArgText::Tail, 0, 1, {Unquote(1), Evaluate(1)}, 2, TitleLine},
+    {"until", ArgText::Rest, 0, 1, {Trim(1), Evaluate(1)}, 2, UntilWord},
+    {"warn", ArgText::Tail, 0, 1, {Unquote(1), Evaluate(1)}, 2, WarnLine},
+    // Control lines are read by their own rules; nothing in them is evaluated.
+    {"bitmap", ArgText::Rest, 0, 1, {}, 0, ControlCreationLine, kind(ControlKind::Bitmap)},
+    {"button", ArgText::Rest, 0, 1, {}, 0, ControlCreationLine, kind(ControlKind::Button)},
+    {"check", ArgText::Rest, 0, 1, {}, 0, ControlCreationLine, kind(ControlKind::Check)},
+    {"combo", ArgText::Rest, 0, 1, {}, 0, ControlCreationLine, kind(ControlKind::Combo)},
+    {"edit", ArgText::Rest, 0, 1, {}, 0, ControlCreationLine, kind(ControlKind::Edit)},
+    {"listbox", ArgText::Rest, 0, 1, {}, 0, ControlCreationLine, kind(ControlKind::ListBox)},
+    {"progress", ArgText::Rest, 0, 1, {}, 0, ControlCreationLine, kind(ControlKind::Progress)},
+    {"radio", ArgText::Rest, 0, 1, {}, 0, ControlCreationLine, kind(ControlKind::Radio)},
+    {"text", ArgText::Rest, 0, 1, {}, 0, ControlCreationLine, kind(ControlKind::Text)},
+};
+
+const CommandRow* FindCommand(std::string_view word) {
+  for (const CommandRow& row : kCommands)
+    if (row.word == word) return &row;
+  return nullptr;
+}
+
+// Cuts the argument text of [row] into fields and prepares them in the row's order.
+CommandArgs PrepareFields(Interpreter& in, const CommandRow& row, std::string_view line,
+                          std::string_view word) {
+  std::string_view text;
+  switch (row.text) {
+    case ArgText::None: break;
+    case ArgText::Line: text = line; break;
+    case ArgText::Rest: text = TrimSpaces(line.substr(word.size())); break;
+    case ArgText::Tail: text = word.size() + 1 < line.size() ? line.substr(word.size() + 1) : ""; break;
+  }
+  CommandArgs args;
+  args.tag = row.tag;
+  for (int f = 1; f <= row.fieldCount; ++f)
+    args.field[f] = std::string(row.separator == 0 ? text : FieldAt(text, row.separator, f));
+  for (int s = 0; s < row.stepCount; ++s) {
+    std::string& field = args.field[row.steps[s].field];
+    switch (row.steps[s].step) {
+      case Step::Trim: field = std::string(TrimSpaces(field)); break;
+      case Step::Unquote: field = StripQuotes(in, field); break;
+      case Step::Evaluate: field = EvaluateExpression(in, field); break;
+    }
+  }
+  return args;
+}
+
+void HandleLine(Interpreter& in, RunState& run) {
+  const std::string stored = in.state.ScriptLines[in.state.CurrentLine];
+  const std::string_view line = TrimSpaces(stored);
+  if (line.empty()) return;
+  const std::string_view head = HeadWord(line);
+  const std::string word = LowerAscii(head);
+
+  if (line.front() == ':') {
+    if (run.startLabel.empty()) {
+      run.ended = true;
+    } else {
+      run.running = LowerAscii(line) == ":" + LowerAscii(TrimSpaces(run.startLabel));
+    }
+    return;
+  }
+
+  if (word == "if" && !run.running) {
+    if (run.ifCount == kIfCapacity) ReportError(in, "ERROR - Too many nested IF blocks (at most 16)");
+    run.ifs[run.ifCount++] = IfLevel{false, false};
+    return;
+  }
+  if (word == "else" && run.ifCount > 0) {
+    const IfLevel& level = run.ifs[run.ifCount - 1];
+    if (level.live) run.running = !level.truth;
+    return;
+  }
+  if (word == "end" && run.ifCount > 0) {
+    if (run.ifs[--run.ifCount].live) run.running = true;
+    return;
+  }
+
+  if (!run.running) return;
+
+  if (line.front() == '%') {
+    AssignmentLine(in, line);
+    return;
+  }
+
+  const CommandRow* row = FindCommand(word);
+  if (row == nullptr) ReportError(in, "Unknown Command \"" + word + "\"");
+  const CommandArgs args = PrepareFields(in, *row, line, head);
+  row->handler(in, run, args);
+}
+
+}  // namespace
+
+std::span<const CommandRow> CommandTable() { return kCommands; }
+
+void Start(Interpreter& in, std::string_view label) {
+  in.state.ScriptLines.clear();
+  LoadScript(in);
+  const auto lines = static_cast<std::int32_t>(in.state.ScriptLines.size());
+  RunState run;
+  run.startLabel = std::string(label);
+  run.running = label.empty();
+  while (run.nextLine < lines && !run.ended) {
+    in.state.CurrentLine = run.nextLine++;
+    in.evaluationDepth = 0;
+    HandleLine(in, run);
+  }
+}
+
+void ButtonClick(Interpreter& in, Control& button) {
+  try {
+    Start(in, button.Name());
+  } catch (const PlatformError& error) {
+    in.platform.toolkit.ShowPlatformError(error.Message());
+  } catch (const std::bad_alloc&) {
+    in.platform.toolkit.ShowPlatformError("Out of memory");
+  } catch (const ProgramEnd& end) {
+    in.platform.toolkit.EndProgram(end.status);
+  }
+}
+
+}  // namespace zr

@@ -1,0 +1,54 @@
+// The interpreter loop: one run of the script from the top or from a label, and the
+// handler through which every button click starts a run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "interpreter/state.h"
+
+namespace zr {
+
+inline constexpr int kIfCapacity = 16;
+inline constexpr int kLoopCapacity = 15;
+
+// An open if-block: live when its condition was evaluated, with the condition's truth.
+struct IfLevel {
+  bool live = false;
+  bool truth = false;
+};
+
+// An open repeat loop: its first body line, and how many if-blocks were open at "repeat".
+struct LoopLevel {
+  std::int32_t bodyStart = 0;
+  int ifDepth = 0;
+};
+
+// The state of one run; it belongs to one call of Start.
+struct RunState {
+  std::string startLabel;
+  bool running = true;
+  std::array<IfLevel, kIfCapacity> ifs{};
+  int ifCount = 0;
+  std::array<LoopLevel, kLoopCapacity> loops{};
+  int loopCount = 0;
+  std::int32_t nextLine = 0;
+  bool ended = false;
+};
+
+// The prepared fields of a command line, numbered from 1, and the row's tag.
+struct CommandArgs {
+  std::array<std::string, 7> field;
+  int tag = 0;
+};
+
+// One run of the script: from the top to the first label when [label] is empty, else the
+// sections under every label line that bears [label].
+void Start(Interpreter& in, std::string_view label);
+// A click on [button]: a run from the label of its name. Errors end the run here; a
+// program end asks the toolkit to end the program. Nothing escapes to the event loop.
+void ButtonClick(Interpreter& in, Control& button);
+
+}  // namespace zr

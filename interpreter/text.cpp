@@ -1,0 +1,133 @@
+// Field cutting, trimming, the numeric filter and the integer conversion.
+#include "interpreter/text.h"
+
+#include "platform/errors.h"
+
+namespace zr {
+
+std::string_view TrimSpaces(std::string_view text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && text[begin] == ' ') ++begin;
+  while (end > begin && text[end - 1] == ' ') --end;
+  return text.substr(begin, end - begin);
+}
+
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string_view FieldAt(std::string_view text, char separator, std::int32_t n) {
+  const std::string_view s = TrimSpaces(text);
+  if (n < 1) return {};
+  bool quoting = false;
+  std::int32_t field = 1;
+  size_t start = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '"') quoting = !quoting;
+    if (s[i] == separator && !quoting) {
+      if (field == n) return s.substr(start, i - start);
+      ++field;
+      start = i + 1;
+    }
+    if (i + 1 == s.size() && field == n) return s.substr(start);
+  }
+  return {};
+}
+
+std::string_view HeadWord(std::string_view text) {
+  size_t end = 0;
+  while (end < text.size() && text[end] != ' ' && text[end] != '(') ++end;
+  return text.substr(0, end);
+}
+
+bool IsNumericText(std::string_view text) {
+  bool minus = false;
+  bool point = false;
+  for (char c : TrimSpaces(text)) {
+    if (c == ' ' || (c >= '0' && c <= '9')) continue;
+    if (c == '-' && !minus) {
+      minus = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::int32_t ToInteger(std::string_view text) {
+  const auto fail = [&]() -> PlatformError {
+    return PlatformError("'" + std::string(text) + "' is not a valid integer value");
+  };
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::int64_t value = 0;
+  if (i < text.size() && text[i] == '$') {
+    ++i;
+    if (i == text.size()) throw fail();
+    for (; i < text.size(); ++i) {
+      const int digit = HexDigit(text[i]);
+      if (digit < 0) throw fail();
+      value = value * 16 + digit;
+      if (value > INT32_MAX) throw fail();
+    }
+    return static_cast<std::int32_t>(value);
+  }
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size()) throw fail();
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') throw fail();
+    value = value * 10 + (text[i] - '0');
+    if (value > static_cast<std::int64_t>(INT32_MAX) + 1) throw fail();
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX || value < INT32_MIN) throw fail();
+  return static_cast<std::int32_t>(value);
+}
+
+std::string DecimalText(std::int64_t value) { return std::to_string(value); }
+
+std::vector<std::string> SplitTextLines(std::string_view bytes) {
+  const size_t nul = bytes.find('\0');
+  if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (bytes[i] == '\r' || bytes[i] == '\n') {
+      lines.emplace_back(bytes.substr(start, i - start));
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      start = ++i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < bytes.size()) lines.emplace_back(bytes.substr(start));
+  return lines;
+}
+
+}  // namespace zr

@@ -1,0 +1,35 @@
+// The small text routines with which lines and arguments are taken apart and tested,
+// and the integer conversion. Texts are byte strings; a blank is the space character only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zr {
+
+// [text] without leading and trailing blanks.
+std::string_view TrimSpaces(std::string_view text);
+// [text] with the ASCII letters A to Z lower-cased; every other byte stays.
+std::string LowerAscii(std::string_view text);
+// [text] with the ASCII letters a to z upper-cased; every other byte stays.
+std::string UpperAscii(std::string_view text);
+// The [n]-th field (from 1) of [text] trimmed as a whole, cut at [separator] outside double
+// quotes; the empty text when there is no such field.
+std::string_view FieldAt(std::string_view text, char separator, std::int32_t n);
+// The characters of [text] up to the first blank or "(".
+std::string_view HeadWord(std::string_view text);
+// Whether [text], trimmed, holds only blanks, digits, at most one "-" and at most one ".".
+bool IsNumericText(std::string_view text);
+// The platform's integer conversion: leading blanks, then an optional sign and decimal
+// digits, or "$" and hexadecimal digits; the value must fit 32 bits and nothing may follow.
+// Throws the platform error "'{text}' is not a valid integer value".
+std::int32_t ToInteger(std::string_view text);
+// [value] in decimal digits with a leading "-" when negative.
+std::string DecimalText(std::int64_t value);
+// The lines of a stored text: a line ends at CR, LF or CR LF, a final line break starts no
+// further line, and a NUL byte ends the whole text.
+std::vector<std::string> SplitTextLines(std::string_view bytes);
+
+}  // namespace zr

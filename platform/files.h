@@ -1,0 +1,60 @@
+// The file services: whole-file reads and writes, attributes, the file and directory
+// operations of scripts, the current directory and the system directory.
+// Every failure is a PlatformError worded as the platform words it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zr {
+
+// What a directory search found for a name or pattern.
+struct FoundEntry {
+  std::string name;
+  bool isDirectory = false;
+};
+
+class Files {
+ public:
+  virtual ~Files() = default;
+
+  // The characters that end a directory part in a file name on this platform.
+  virtual std::string_view PathDelimiters() const = 0;
+
+  // The whole content of [path]. "Cannot open file {path}" when it cannot be opened,
+  // "Stream read error" when it yields fewer bytes than its size.
+  virtual std::string ReadFile(const std::string& path) = 0;
+  // Creates or truncates [path] and writes [bytes]; "Cannot create file {path}" on failure.
+  virtual void WriteFile(const std::string& path, std::string_view bytes) = 0;
+  // Whether a file or directory exists at [path].
+  virtual bool Exists(const std::string& path) = 0;
+  // The first directory entry matching [pattern] (wildcards "*" and "?" in its last part).
+  virtual std::optional<FoundEntry> FindFirst(const std::string& pattern) = 0;
+
+  // Whether [path] has the read-only attribute.
+  virtual bool IsReadOnly(const std::string& path) = 0;
+  // Sets or clears the read-only attribute of [path]; failures are not reported.
+  virtual void SetReadOnly(const std::string& path, bool readOnly) = 0;
+
+  // Deletes the file [path]; an I/O error on failure (a read-only file is refused).
+  virtual void DeleteFile(const std::string& path) = 0;
+  // Renames [from] to [to], never replacing an existing [to]; an I/O error on failure.
+  virtual void RenameFile(const std::string& from, const std::string& to) = 0;
+  // Copies the bytes of [source] into [target], which then holds exactly those bytes;
+  // a failed copy leaves the target as it was. An I/O error on failure.
+  virtual void CopyFile(const std::string& source, const std::string& target) = 0;
+
+  // Makes [path] the current directory; an I/O error on failure.
+  virtual void ChangeDirectory(const std::string& path) = 0;
+  // Creates the directory [path] (its parent must exist); an I/O error on failure.
+  virtual void CreateDirectory(const std::string& path) = 0;
+  // Removes the empty directory [path]; an I/O error on failure.
+  virtual void RemoveDirectory(const std::string& path) = 0;
+  // The current directory as a full path.
+  virtual std::string CurrentDirectory() = 0;
+  // The system directory (the language's Windows directory), created on first use.
+  virtual std::string SystemDirectory() = 0;
+};
+
+}  // namespace zr

@@ -1,0 +1,95 @@
+// The toolkit without a display: it writes one transcript line for everything a person
+// would have seen and takes its answers to prompts from a queue.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/shell.h"
+#include "platform/toolkit.h"
+
+namespace zr {
+
+// [text] as the transcript writes it: CR as \r, LF as \n, TAB as \t, every other byte
+// below 32 or equal to 127 as \xHH.
+std::string EscapeTranscript(std::string_view text);
+
+class HeadlessToolkit : public Toolkit {
+ public:
+  // Transcript lines go to [out]; usage errors found while a script runs go to [err].
+  HeadlessToolkit(std::ostream& out, std::ostream& err);
+  ~HeadlessToolkit() override;
+
+  // Queues [answer] (ok, cancel, yes, no, or "=" and a text) for the next prompt.
+  void QueueAnswer(std::string answer);
+  // Writes one transcript line.
+  void WriteLine(std::string_view line);
+  // The status asked for by EndProgram, once it has been called.
+  std::optional<int> EndStatus() const { return endStatus_; }
+  // The click handler, for the runner's clicks.
+  void Click(Control& button);
+
+  Control& CreateControl(ControlKind kind) override;
+  void SetControlName(Control& control, const std::string& name) override;
+  void DestroyControl(Control& control) override;
+  void FocusControl(Control& control) override;
+  std::vector<Control*> Controls() const override;
+
+  WindowState Window() const override { return window_; }
+  void SetWindowTop(std::int32_t top) override { window_.bounds.top = top; }
+  void SetWindowLeft(std::int32_t left) override { window_.bounds.left = left; }
+  void SetWindowWidth(std::int32_t width) override { window_.bounds.width = width; }
+  void SetWindowHeight(std::int32_t height) override { window_.bounds.height = height; }
+  void SetWindowCaption(const std::string& caption) override { window_.caption = caption; }
+  void SetWindowVisible(bool visible) override { window_.visible = visible; }
+  void ShowWindowInFront() override { window_.visible = true; }
+  void SetWaitCursor(bool wait) override { window_.waitCursor = wait; }
+
+  void ShowMessage(BoxKind kind, const std::string& text) override;
+  BoxResult MessageBox(BoxKind kind, BoxButtons buttons, const std::string& text) override;
+  bool Ask(const std::string& question) override;
+  std::string InputBox(const std::string& caption, const std::string& prompt,
+                       const std::string& fallback) override;
+  std::optional<std::string> FileDialog(FileDialogKind kind, const std::string& filter,
+                                        const std::string& title,
+                                        const std::string& fileName) override;
+  void ShowPlatformError(const std::string& message) override;
+  void ShowApplicationError(const std::string& message) override;
+
+  void SetClickHandler(std::function<void(Control&)> handler) override { click_ = std::move(handler); }
+  int RunEventLoop() override { return endStatus_.value_or(0); }
+  void EndProgram(int status) override { endStatus_ = status; }
+  void ProcessPendingEvents() override {}
+
+ private:
+  // The next queued answer, or nothing when the box is closed through its frame.
+  std::optional<std::string> TakeAnswer();
+  // Reports an answer that does not fit the box and ends the program with status 2.
+  [[noreturn]] void BadAnswer(const std::string& answer);
+
+  std::ostream& out_;
+  std::ostream& err_;
+  std::deque<std::string> answers_;
+  WindowState window_;
+  std::vector<std::unique_ptr<Control>> controls_;
+  std::function<void(Control&)> click_;
+  std::optional<int> endStatus_;
+};
+
+// The shell of the headless runner: nothing is started; a transcript line tells what would be.
+class HeadlessShell : public Shell {
+ public:
+  explicit HeadlessShell(HeadlessToolkit& toolkit) : toolkit_(toolkit) {}
+  void Open(const std::string& file, const std::string& parameters, const std::string& directory,
+            WindowMode mode) override;
+
+ private:
+  HeadlessToolkit& toolkit_;
+};
+
+}  // namespace zr

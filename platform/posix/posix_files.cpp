@@ -1,0 +1,278 @@
+// The file services on POSIX: whole-file reads and writes, attributes, the no-replace
+// rename, the copy through a temporary file, directories and the system directory.
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/common/io_errors.h"
+#include "platform/errors.h"
+#include "platform/posix/posix_platform.h"
+
+namespace zr {
+
+std::string SystemName(const std::string& name) {
+  std::string out = name;
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+int LanguageErrorCode(int error) {
+  switch (error) {
+    case ENOENT: return kFileNotFound;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case ENOTDIR: return kInvalidFilename;
+    case EMFILE:
+    case ENFILE: return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY: return kAccessDenied;
+    case ENOSPC:
+    case EDQUOT: return kDiskFull;
+    case EEXIST: return kAlreadyExists;
+    case ENOTEMPTY: return kDirectoryNotEmpty;
+    default: return error;
+  }
+}
+
+void ThrowIoError(int error) { throw PlatformError(IoErrorMessage(LanguageErrorCode(error))); }
+
+namespace {
+
+// An open file descriptor, closed when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now and tells whether the close succeeded.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes all of [bytes] to [fd]; false with errno set on failure.
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Whether [name] matches [pattern], where "*" stands for any run of characters and "?" for
+// any one character.
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string PosixFiles::ReadFile(const std::string& path) {
+  Descriptor fd(::open(SystemName(path).c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode))
+    throw PlatformError("Cannot open file " + path);
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw PlatformError("Stream read error");
+    got += static_cast<size_t>(n);
+  }
+  return bytes;
+}
+
+void PosixFiles::WriteFile(const std::string& path, std::string_view bytes) {
+  Descriptor fd(::open(SystemName(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0777));
+  if (fd.get() < 0 || !WriteAll(fd.get(), bytes) || !fd.Close())
+    throw PlatformError("Cannot create file " + path);
+}
+
+bool PosixFiles::Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(SystemName(path).c_str(), &st) == 0;
+}
+
+std::optional<FoundEntry> PosixFiles::FindFirst(const std::string& pattern) {
+  const std::string name = SystemName(pattern);
+  const size_t slash = name.rfind('/');
+  const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (last.find_first_of("*?") == std::string::npos) {
+    struct stat st {};
+    if (last.empty() || ::stat(name.c_str(), &st) != 0) return std::nullopt;
+    return FoundEntry{last, S_ISDIR(st.st_mode)};
+  }
+  const std::string directory = DirectoryOf(name);
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::vector<std::string> matches;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view entryName = entry->d_name;
+    if (entryName == "." || entryName == "..") continue;
+    if (WildcardMatch(last, entryName)) matches.emplace_back(entryName);
+  }
+  ::closedir(dir);
+  if (matches.empty()) return std::nullopt;
+  // Directory order is arbitrary here; the first entry in name order is taken.
+  std::sort(matches.begin(), matches.end());
+  const std::string found = (directory == "." && slash == std::string::npos ? "" : directory + "/") + matches[0];
+  struct stat st {};
+  const bool isDirectory = ::stat(found.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return FoundEntry{matches[0], isDirectory};
+}
+
+bool PosixFiles::IsReadOnly(const std::string& path) {
+  const std::string name = SystemName(path);
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return false;
+  if ((st.st_mode & S_IWUSR) == 0) return true;
+  struct statvfs vfs {};
+  return ::statvfs(name.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+}
+
+void PosixFiles::SetReadOnly(const std::string& path, bool readOnly) {
+  const std::string name = SystemName(path);
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return;
+  const mode_t mode = readOnly ? (st.st_mode & ~S_IWUSR) : (st.st_mode | S_IWUSR);
+  (void)::chmod(name.c_str(), mode & 07777);
+}
+
+void PosixFiles::DeleteFile(const std::string& path) {
+  const std::string name = SystemName(path);
+  struct stat st {};
+  if (::lstat(name.c_str(), &st) != 0) ThrowIoError(errno);
+  // A read-only file is not deleted, as on the system the language comes from.
+  if (S_ISDIR(st.st_mode) || IsReadOnly(path)) ThrowIoError(EACCES);
+  if (::unlink(name.c_str()) != 0) ThrowIoError(errno);
+}
+
+void PosixFiles::RenameFile(const std::string& from, const std::string& to) {
+  const std::string source = SystemName(from);
+  const std::string target = SystemName(to);
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno != EINVAL && errno != ENOSYS) ThrowIoError(errno);
+  // A file system without the no-replace rename: a hard link never replaces its target.
+  if (::link(source.c_str(), target.c_str()) != 0) ThrowIoError(errno);
+  if (::unlink(source.c_str()) != 0) ThrowIoError(errno);
+}
+
+void PosixFiles::CopyFile(const std::string& source, const std::string& target) {
+  const std::string from = SystemName(source);
+  const std::string to = SystemName(target);
+  Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st {};
+  if (in.get() < 0 || ::fstat(in.get(), &st) != 0) ThrowIoError(errno);
+  if (S_ISDIR(st.st_mode)) ThrowIoError(EACCES);
+  struct stat old {};
+  const bool targetExists = ::stat(to.c_str(), &old) == 0;
+  if (targetExists && S_ISDIR(old.st_mode)) ThrowIoError(EACCES);
+  // The bytes go to a temporary file beside the target, renamed over it once complete, so
+  // a failed copy never leaves a half-written target.
+  std::string temporary = DirectoryOf(to) + "/.zr-copy-XXXXXX";
+  Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (out.get() < 0) ThrowIoError(errno);
+  const auto fail = [&](int error) {
+    ::unlink(temporary.c_str());
+    ThrowIoError(error);
+  };
+  std::vector<char> block(64 * 1024);
+  for (;;) {
+    const ssize_t n = ::read(in.get(), block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail(errno);
+    if (n == 0) break;
+    if (!WriteAll(out.get(), std::string_view(block.data(), static_cast<size_t>(n)))) fail(errno);
+  }
+  const mode_t mode = (targetExists ? old.st_mode : (st.st_mode | S_IWUSR)) & 07777;
+  if (::fchmod(out.get(), mode) != 0 || ::fsync(out.get()) != 0) fail(errno);
+  if (!out.Close()) fail(errno);
+  if (::rename(temporary.c_str(), to.c_str()) != 0) fail(errno);
+}
+
+void PosixFiles::ChangeDirectory(const std::string& path) {
+  if (::chdir(SystemName(path).c_str()) != 0) ThrowIoError(errno);
+}
+
+void PosixFiles::CreateDirectory(const std::string& path) {
+  if (::mkdir(SystemName(path).c_str(), 0777) != 0) ThrowIoError(errno);
+}
+
+void PosixFiles::RemoveDirectory(const std::string& path) {
+  if (::rmdir(SystemName(path).c_str()) != 0) ThrowIoError(errno == EEXIST ? ENOTEMPTY : errno);
+}
+
+std::string PosixFiles::CurrentDirectory() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+std::string PosixFiles::SystemDirectory() {
+  std::string directory;
+  if (const char* own = std::getenv("ZR_SYSTEM_DIR"); own != nullptr && *own != '\0') {
+    directory = own;
+  } else if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config != '\0') {
+    directory = std::string(config) + "/zr";
+  } else {
+    const char* home = std::getenv("HOME");
+    directory = std::string(home != nullptr ? home : "") + "/.config/zr";
+  }
+  // Created on first use, with its parents.
+  for (size_t at = 1; at <= directory.size(); ++at) {
+    if (at == directory.size() || directory[at] == '/') (void)::mkdir(directory.substr(0, at).c_str(), 0777);
+  }
+  return directory;
+}
+
+}  // namespace zr

@@ -1,0 +1,77 @@
+// The POSIX bodies of the file, ini-file, shell, process and clock services.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/inifiles.h"
+#include "platform/process.h"
+#include "platform/shell.h"
+
+namespace zr {
+
+// A file name as the system takes it: every "\" becomes "/", so old scripts' relative
+// paths work; everything else passes unchanged.
+std::string SystemName(const std::string& name);
+// The language's error code for the POSIX error [error].
+int LanguageErrorCode(int error);
+// The platform error for a failed operation with POSIX error [error].
+[[noreturn]] void ThrowIoError(int error);
+
+class PosixFiles : public Files {
+ public:
+  std::string_view PathDelimiters() const override { return "/\\"; }
+  std::string ReadFile(const std::string& path) override;
+  void WriteFile(const std::string& path, std::string_view bytes) override;
+  bool Exists(const std::string& path) override;
+  std::optional<FoundEntry> FindFirst(const std::string& pattern) override;
+  bool IsReadOnly(const std::string& path) override;
+  void SetReadOnly(const std::string& path, bool readOnly) override;
+  void DeleteFile(const std::string& path) override;
+  void RenameFile(const std::string& from, const std::string& to) override;
+  void CopyFile(const std::string& source, const std::string& target) override;
+  void ChangeDirectory(const std::string& path) override;
+  void CreateDirectory(const std::string& path) override;
+  void RemoveDirectory(const std::string& path) override;
+  std::string CurrentDirectory() override;
+  std::string SystemDirectory() override;
+};
+
+class PosixIniFiles : public IniFiles {
+ public:
+  explicit PosixIniFiles(Files& files) : files_(files) {}
+  std::string Read(const std::string& file, const std::string& section, const std::string& key,
+                   const std::string& fallback) override;
+  void Write(const std::string& file, const std::string& section, const std::string& key,
+             const std::string& value) override;
+
+ private:
+  Files& files_;
+};
+
+class PosixShell : public Shell {
+ public:
+  void Open(const std::string& file, const std::string& parameters, const std::string& directory,
+            WindowMode mode) override;
+};
+
+class PosixProcess : public Process {
+ public:
+  PosixProcess(int argc, char** argv);
+  std::string ExecutablePath() override;
+  std::vector<std::string> Arguments() override { return arguments_; }
+  unsigned char RelaunchFlag() override;
+
+ private:
+  std::vector<std::string> arguments_;
+};
+
+class PosixClock : public Clock {
+ public:
+  std::uint64_t TickMilliseconds() override;
+  LocalTime Now() override;
+};
+
+}  // namespace zr

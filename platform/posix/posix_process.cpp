@@ -1,0 +1,41 @@
+// The process services on POSIX and the clocks.
+#include <time.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/posix/posix_platform.h"
+
+namespace zr {
+
+PosixProcess::PosixProcess(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
+}
+
+std::string PosixProcess::ExecutablePath() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return {};
+    if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(n));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+unsigned char PosixProcess::RelaunchFlag() { return 1; }
+
+std::uint64_t PosixClock::TickMilliseconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+LocalTime PosixClock::Now() {
+  const time_t now = ::time(nullptr);
+  tm local{};
+  ::localtime_r(&now, &local);
+  return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                   local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+}  // namespace zr

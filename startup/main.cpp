@@ -1,0 +1,31 @@
+// zr: the runtime that end users start. It finds its script beside itself.
+#include <iostream>
+#include <memory>
+
+#include "platform/posix/posix_platform.h"
+#include "startup/program.h"
+#include "startup/script.h"
+#ifdef ZR_HEADLESS_RUNTIME
+#include "platform/headless/headless_toolkit.h"
+#else
+#include "platform/qt/qt_toolkit.h"
+#endif
+
+int main(int argc, char** argv) {
+  zr::PosixFiles files;
+  zr::PosixIniFiles ini(files);
+  zr::PosixProcess process(argc, argv);
+  zr::PosixClock clock;
+#ifdef ZR_HEADLESS_RUNTIME
+  auto toolkit = std::make_unique<zr::HeadlessToolkit>(std::cout, std::cerr);
+  zr::HeadlessShell shell(*toolkit);
+#else
+  std::unique_ptr<zr::Toolkit> toolkit = zr::CreateQtToolkit(argc, argv);
+  zr::PosixShell shell;
+#endif
+  zr::Platform platform{files, ini, shell, process, clock, *toolkit};
+  zr::Interpreter in(platform,
+                     zr::ScriptSource{zr::ScriptFileFor(process.ExecutablePath(), files.PathDelimiters()),
+                                      true, true});
+  return zr::RunProgram(in);
+}
