@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds zr and runs its demo or its tests, installing the Debian packages that are missing.
+#   bash build.sh demo   build, then run examples/demo.zr: in the real window when a display
+#                        is there, else headless, printing the transcript
+#   bash build.sh test   build, then run every test
+# Environment: BUILD_DIR (default build), ZR_SANITIZE=1 (AddressSanitizer and
+# UndefinedBehaviorSanitizer build, default build dir build-sanitize).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake ninja-build g++ libgtest-dev qt6-base-dev libgl-dev)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  ninja -C "$dir"
+}
+
+sanitize=${ZR_SANITIZE:-0}
+if [ "$sanitize" = 1 ]; then
+  dir=${BUILD_DIR:-build-sanitize}
+  flags=(-DZR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+else
+  dir=${BUILD_DIR:-build}
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+fi
+
+case "${1:-}" in
+  demo)
+    install_missing
+    build "$dir" "${flags[@]}"
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      out=$(mktemp -d)
+      "$dir/zrtool" pack examples/demo.zr "$out/demo" --no-relaunch
+      cp examples/*.bmp "$out/" 2>/dev/null || true
+      "$out/demo"
+    else
+      echo "No display: running the demo headless."
+      "$dir/zrtool" test examples/demo.zr --type name=Ada --click greet --check subscribe=1 --click save --dump
+    fi
+    ;;
+  test)
+    install_missing
+    build "$dir" "${flags[@]}"
+    export QT_QPA_PLATFORM=offscreen
+    if [ "$sanitize" = 1 ]; then
+      export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+      export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
+      export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    fi
+    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+    ;;
+  *)
+    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+    ;;
+esac
