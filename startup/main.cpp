@@ -17,12 +17,13 @@ int main(int argc, char** argv) {
   zr::PosixProcess process(argc, argv);
   zr::PosixClock clock;
 #ifdef ZR_HEADLESS_RUNTIME
-  auto toolkit = std::make_unique<zr::HeadlessToolkit>(std::cout, std::cerr);
-  zr::HeadlessShell shell(*toolkit);
+  auto toolkit = std::make_unique<zr::HeadlessToolkit>(std::cout, std::cerr, files);
 #else
-  std::unique_ptr<zr::Toolkit> toolkit = zr::CreateQtToolkit(argc, argv);
-  zr::PosixShell shell;
+  std::unique_ptr<zr::Toolkit> toolkit = zr::CreateQtToolkit(argc, argv, files);
 #endif
+  // Even without a display the runtime really starts programs: its start-up sequence hands
+  // over to the copies it writes.
+  zr::PosixShell shell;
   zr::Platform platform{files, ini, shell, process, clock, *toolkit};
   zr::Interpreter in(platform,
                      zr::ScriptSource{zr::ScriptFileFor(process.ExecutablePath(), files.PathDelimiters()),

@@ -1,4 +1,5 @@
-// The headless toolkit: boxes and prompts become transcript lines, answers come from a queue.
+// The headless toolkit: the window and its controls are the shared window model alone;
+// boxes and prompts become transcript lines, answers come from a queue.
 #include "platform/headless/headless_toolkit.h"
 
 #include <cstdio>
@@ -29,12 +30,9 @@ std::string EscapeTranscript(std::string_view text) {
   return out;
 }
 
-HeadlessToolkit::HeadlessToolkit(std::ostream& out, std::ostream& err) : out_(out), err_(err) {
-  // The window as it is created: at 207,152, hidden, captioned with one blank; its client
-  // area of 104 by 1 pixels is given here as the outer size.
-  window_.caption = " ";
-  window_.bounds = Bounds{207, 152, 104, 1};
-}
+// The window starts as the model creates it: hidden, at 207,152, captioned with one blank.
+HeadlessToolkit::HeadlessToolkit(std::ostream& out, std::ostream& err, Files& files)
+    : out_(out), err_(err), model_(files) {}
 
 HeadlessToolkit::~HeadlessToolkit() = default;
 
@@ -49,17 +47,16 @@ void HeadlessToolkit::Click(Control& button) {
   if (click_) click_(button);
 }
 
-Control& HeadlessToolkit::CreateControl(ControlKind) {
-  throw PlatformError("Controls are not yet available in this build");
+Control& HeadlessToolkit::CreateControl(ControlKind kind) { return model_.Create(kind); }
+
+// Every control of this toolkit is one of the model's.
+void HeadlessToolkit::SetControlName(Control& control, const std::string& name) {
+  if (ControlModel* model = model_.ModelOf(control)) model_.SetName(*model, name);
 }
-void HeadlessToolkit::SetControlName(Control&, const std::string&) {}
-void HeadlessToolkit::DestroyControl(Control&) {}
-void HeadlessToolkit::FocusControl(Control&) {}
-std::vector<Control*> HeadlessToolkit::Controls() const {
-  std::vector<Control*> all;
-  for (const auto& control : controls_) all.push_back(control.get());
-  return all;
-}
+
+void HeadlessToolkit::DestroyControl(Control& control) { model_.Destroy(control); }
+void HeadlessToolkit::FocusControl(Control& control) { model_.Focus(control); }
+std::vector<Control*> HeadlessToolkit::Controls() const { return model_.Controls(); }
 
 std::optional<std::string> HeadlessToolkit::TakeAnswer() {
   if (answers_.empty()) return std::nullopt;

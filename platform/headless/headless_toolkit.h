@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/common/window_model.h"
+#include "platform/files.h"
 #include "platform/shell.h"
 #include "platform/toolkit.h"
 
@@ -21,8 +23,9 @@ std::string EscapeTranscript(std::string_view text);
 
 class HeadlessToolkit : public Toolkit {
  public:
-  // Transcript lines go to [out]; usage errors found while a script runs go to [err].
-  HeadlessToolkit(std::ostream& out, std::ostream& err);
+  // Transcript lines go to [out]; usage errors found while a script runs go to [err];
+  // picture files are read through [files].
+  HeadlessToolkit(std::ostream& out, std::ostream& err, Files& files);
   ~HeadlessToolkit() override;
 
   // Queues [answer] (ok, cancel, yes, no, or "=" and a text) for the next prompt.
@@ -33,6 +36,8 @@ class HeadlessToolkit : public Toolkit {
   std::optional<int> EndStatus() const { return endStatus_; }
   // The click handler, for the runner's clicks.
   void Click(Control& button);
+  // The window and its controls, for what the runner's user does to them.
+  WindowModel& Model() { return model_; }
 
   Control& CreateControl(ControlKind kind) override;
   void SetControlName(Control& control, const std::string& name) override;
@@ -40,15 +45,15 @@ class HeadlessToolkit : public Toolkit {
   void FocusControl(Control& control) override;
   std::vector<Control*> Controls() const override;
 
-  WindowState Window() const override { return window_; }
-  void SetWindowTop(std::int32_t top) override { window_.bounds.top = top; }
-  void SetWindowLeft(std::int32_t left) override { window_.bounds.left = left; }
-  void SetWindowWidth(std::int32_t width) override { window_.bounds.width = width; }
-  void SetWindowHeight(std::int32_t height) override { window_.bounds.height = height; }
-  void SetWindowCaption(const std::string& caption) override { window_.caption = caption; }
-  void SetWindowVisible(bool visible) override { window_.visible = visible; }
-  void ShowWindowInFront() override { window_.visible = true; }
-  void SetWaitCursor(bool wait) override { window_.waitCursor = wait; }
+  WindowState Window() const override { return model_.State(); }
+  void SetWindowTop(std::int32_t top) override { model_.SetTop(top); }
+  void SetWindowLeft(std::int32_t left) override { model_.SetLeft(left); }
+  void SetWindowWidth(std::int32_t width) override { model_.SetWidth(width); }
+  void SetWindowHeight(std::int32_t height) override { model_.SetHeight(height); }
+  void SetWindowCaption(const std::string& caption) override { model_.SetCaption(caption); }
+  void SetWindowVisible(bool visible) override { model_.SetVisible(visible); }
+  void ShowWindowInFront() override { model_.SetVisible(true); }
+  void SetWaitCursor(bool wait) override { model_.SetWaitCursor(wait); }
 
   void ShowMessage(BoxKind kind, const std::string& text) override;
   BoxResult MessageBox(BoxKind kind, BoxButtons buttons, const std::string& text) override;
@@ -75,8 +80,7 @@ class HeadlessToolkit : public Toolkit {
   std::ostream& out_;
   std::ostream& err_;
   std::deque<std::string> answers_;
-  WindowState window_;
-  std::vector<std::unique_ptr<Control>> controls_;
+  WindowModel model_;
   std::function<void(Control&)> click_;
   std::optional<int> endStatus_;
 };

@@ -18,12 +18,15 @@
 
 namespace zr {
 
+// The one rule for names given to the system: a "\" is taken as "/".
 std::string SystemName(const std::string& name) {
   std::string out = name;
   std::replace(out.begin(), out.end(), '\\', '/');
   return out;
 }
 
+// The one mapping from POSIX errors to the language's codes; an error without a code of its
+// own keeps its POSIX number.
 int LanguageErrorCode(int error) {
   switch (error) {
     case ENOENT: return kFileNotFound;
@@ -34,9 +37,7 @@ int LanguageErrorCode(int error) {
     case ENFILE: return kTooManyOpenFiles;
     case EACCES:
     case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY: return kAccessDenied;
+    case EROFS: return kAccessDenied;
     case ENOSPC:
     case EDQUOT: return kDiskFull;
     case EEXIST: return kAlreadyExists;
@@ -105,15 +106,47 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
+// The name the system is given for [path] in a file or directory operation. A name holding
+// a NUL byte would reach the system cut short and name another file, so it is refused as an
+// invalid file name.
+std::string OperationName(const std::string& path) {
+  if (path.find('\0') != std::string::npos) ThrowIoError(EINVAL);
+  return SystemName(path);
+}
+
+// Whether [path] holds a NUL byte, so that no file can bear its name.
+bool HoldsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A test hook for read-only media where no read-only file system can be mounted: when
+// $ZR_TEST_READONLY_DIR names a directory, every file in it or below it has the read-only
+// attribute and keeps it, as if that directory were on a read-only medium.
+bool InReadOnlyTestDirectory(const std::string& name) {
+  const char* hook = std::getenv("ZR_TEST_READONLY_DIR");
+  if (hook == nullptr || *hook == '\0') return false;
+  char* medium = ::realpath(hook, nullptr);
+  char* parent = ::realpath(DirectoryOf(name).c_str(), nullptr);
+  bool inside = false;
+  if (medium != nullptr && parent != nullptr) {
+    const std::string_view root = medium;
+    const std::string_view directory = parent;
+    inside = directory == root || (directory.starts_with(root) &&
+                                   (root.ends_with('/') || directory[root.size()] == '/'));
+  }
+  std::free(medium);
+  std::free(parent);
+  return inside;
+}
+
 }  // namespace
 
 std::string PosixFiles::ReadFile(const std::string& path) {
+  if (HoldsNul(path)) throw PlatformError("Cannot open file " + path);
   Descriptor fd(::open(SystemName(path).c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st {};
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode))
@@ -130,6 +163,7 @@ std::string PosixFiles::ReadFile(const std::string& path) {
 }
 
 void PosixFiles::WriteFile(const std::string& path, std::string_view bytes) {
+  if (HoldsNul(path)) throw PlatformError("Cannot create file " + path);
   Descriptor fd(::open(SystemName(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0777));
   if (fd.get() < 0 || !WriteAll(fd.get(), bytes) || !fd.Close())
     throw PlatformError("Cannot create file " + path);
@@ -137,10 +171,11 @@ void PosixFiles::WriteFile(const std::string& path, std::string_view bytes) {
 
 bool PosixFiles::Exists(const std::string& path) {
   struct stat st {};
-  return ::stat(SystemName(path).c_str(), &st) == 0;
+  return !HoldsNul(path) && ::stat(SystemName(path).c_str(), &st) == 0;
 }
 
 std::optional<FoundEntry> PosixFiles::FindFirst(const std::string& pattern) {
+  if (HoldsNul(pattern)) return std::nullopt;
   const std::string name = SystemName(pattern);
   const size_t slash = name.rfind('/');
   const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
@@ -168,54 +203,82 @@ std::optional<FoundEntry> PosixFiles::FindFirst(const std::string& pattern) {
   return FoundEntry{matches[0], isDirectory};
 }
 
+// Read-only is the owner-write bit clear, or a file system mounted read-only. The bit is read
+// here rather than left to the system's access check, so the superuser sees it too.
 bool PosixFiles::IsReadOnly(const std::string& path) {
+  if (HoldsNul(path)) return false;
   const std::string name = SystemName(path);
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0) return false;
-  if ((st.st_mode & S_IWUSR) == 0) return true;
+  if ((st.st_mode & S_IWUSR) == 0 || InReadOnlyTestDirectory(name)) return true;
   struct statvfs vfs {};
   return ::statvfs(name.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
 }
 
 void PosixFiles::SetReadOnly(const std::string& path, bool readOnly) {
+  if (HoldsNul(path)) return;
   const std::string name = SystemName(path);
   struct stat st {};
-  if (::stat(name.c_str(), &st) != 0) return;
+  if (::stat(name.c_str(), &st) != 0 || InReadOnlyTestDirectory(name)) return;
   const mode_t mode = readOnly ? (st.st_mode & ~S_IWUSR) : (st.st_mode | S_IWUSR);
   (void)::chmod(name.c_str(), mode & 07777);
 }
 
+// A directory is no file, and a read-only file is not deleted, as on the system the language
+// comes from: both are refused as "File access denied". A symbolic link is deleted itself;
+// it has no read-only attribute of its own.
 void PosixFiles::DeleteFile(const std::string& path) {
-  const std::string name = SystemName(path);
+  const std::string name = OperationName(path);
   struct stat st {};
   if (::lstat(name.c_str(), &st) != 0) ThrowIoError(errno);
-  // A read-only file is not deleted, as on the system the language comes from.
-  if (S_ISDIR(st.st_mode) || IsReadOnly(path)) ThrowIoError(EACCES);
+  if (S_ISDIR(st.st_mode)) ThrowIoError(EACCES);
+  if (!S_ISLNK(st.st_mode) && IsReadOnly(name)) ThrowIoError(EACCES);
   if (::unlink(name.c_str()) != 0) ThrowIoError(errno);
 }
 
+// An existing target is never replaced: the rename fails with "I/O error 183" and the target
+// stays as it was. File systems without the no-replace rename get a hard link and an unlink,
+// and those without hard links a test for the target just before an ordinary rename.
 void PosixFiles::RenameFile(const std::string& from, const std::string& to) {
-  const std::string source = SystemName(from);
-  const std::string target = SystemName(to);
+  const std::string source = OperationName(from);
+  const std::string target = OperationName(to);
   if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return;
-  if (errno != EINVAL && errno != ENOSYS) ThrowIoError(errno);
-  // A file system without the no-replace rename: a hard link never replaces its target.
-  if (::link(source.c_str(), target.c_str()) != 0) ThrowIoError(errno);
-  if (::unlink(source.c_str()) != 0) ThrowIoError(errno);
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) ThrowIoError(errno);
+  if (::link(source.c_str(), target.c_str()) == 0) {
+    if (::unlink(source.c_str()) == 0) return;
+    const int error = errno;
+    ::unlink(target.c_str());
+    ThrowIoError(error);
+  }
+  if (errno != EPERM && errno != ENOTSUP) ThrowIoError(errno);
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0) ThrowIoError(EEXIST);
+  if (::rename(source.c_str(), target.c_str()) != 0) ThrowIoError(errno);
 }
 
+// The target ends up holding exactly the source's bytes: a missing target is created and a
+// longer one is cut to the source's length. The bytes go to a temporary file beside the
+// target, renamed over it once complete, so a failed copy never leaves a half-written
+// target. A read-only target is refused as "File access denied", and so is a directory on
+// either side. An existing target keeps its permissions and, where the system allows, its
+// owner; a target that is a symbolic link is written through to the file it points to.
 void PosixFiles::CopyFile(const std::string& source, const std::string& target) {
-  const std::string from = SystemName(source);
-  const std::string to = SystemName(target);
+  const std::string from = OperationName(source);
+  std::string to = OperationName(target);
   Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st {};
   if (in.get() < 0 || ::fstat(in.get(), &st) != 0) ThrowIoError(errno);
   if (S_ISDIR(st.st_mode)) ThrowIoError(EACCES);
+  struct stat entry {};
+  if (::lstat(to.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+    if (char* resolved = ::realpath(to.c_str(), nullptr)) {
+      to = resolved;
+      std::free(resolved);
+    }
+  }
   struct stat old {};
   const bool targetExists = ::stat(to.c_str(), &old) == 0;
-  if (targetExists && S_ISDIR(old.st_mode)) ThrowIoError(EACCES);
-  // The bytes go to a temporary file beside the target, renamed over it once complete, so
-  // a failed copy never leaves a half-written target.
+  if (targetExists && (S_ISDIR(old.st_mode) || IsReadOnly(to))) ThrowIoError(EACCES);
   std::string temporary = DirectoryOf(to) + "/.zr-copy-XXXXXX";
   Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
   if (out.get() < 0) ThrowIoError(errno);
@@ -231,6 +294,9 @@ void PosixFiles::CopyFile(const std::string& source, const std::string& target) 
     if (n == 0) break;
     if (!WriteAll(out.get(), std::string_view(block.data(), static_cast<size_t>(n)))) fail(errno);
   }
+  if (targetExists && ::fchown(out.get(), old.st_uid, old.st_gid) != 0) {
+    // Only the superuser may give a file away; the copy then belongs to whoever made it.
+  }
   const mode_t mode = (targetExists ? old.st_mode : (st.st_mode | S_IWUSR)) & 07777;
   if (::fchmod(out.get(), mode) != 0 || ::fsync(out.get()) != 0) fail(errno);
   if (!out.Close()) fail(errno);
@@ -238,15 +304,17 @@ void PosixFiles::CopyFile(const std::string& source, const std::string& target) 
 }
 
 void PosixFiles::ChangeDirectory(const std::string& path) {
-  if (::chdir(SystemName(path).c_str()) != 0) ThrowIoError(errno);
+  if (::chdir(OperationName(path).c_str()) != 0) ThrowIoError(errno);
 }
 
 void PosixFiles::CreateDirectory(const std::string& path) {
-  if (::mkdir(SystemName(path).c_str(), 0777) != 0) ThrowIoError(errno);
+  if (::mkdir(OperationName(path).c_str(), 0777) != 0) ThrowIoError(errno);
 }
 
+// Linux reports a directory that is not empty as either of two errors; both are the
+// language's "not empty".
 void PosixFiles::RemoveDirectory(const std::string& path) {
-  if (::rmdir(SystemName(path).c_str()) != 0) ThrowIoError(errno == EEXIST ? ENOTEMPTY : errno);
+  if (::rmdir(OperationName(path).c_str()) != 0) ThrowIoError(errno == EEXIST ? ENOTEMPTY : errno);
 }
 
 std::string PosixFiles::CurrentDirectory() {

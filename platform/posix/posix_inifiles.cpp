@@ -1,17 +1,314 @@
-// The ini-file service on POSIX.
+// The ini-file (private profile) service on POSIX: values under keys in [sections] of a
+// text file. A write changes only the line of its key (or adds lines) and replaces the
+// whole file at once through a temporary file beside it, so the file is never half written.
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/errors.h"
 #include "platform/posix/posix_platform.h"
 
 namespace zr {
 
-std::string PosixIniFiles::Read(const std::string&, const std::string&, const std::string&,
-                                const std::string& fallback) {
-  return fallback;
+namespace {
+
+// The longest value a read gives (the reading buffer holds 1024 bytes with its zero).
+constexpr std::size_t kMaxValueLength = 1023;
+
+// One line of the file: where its text starts and ends, and where its line end ends.
+struct Line {
+  std::size_t begin = 0, end = 0, next = 0;
+};
+
+// The lines of [bytes]; a line ends at LF, CR LF or a CR alone, and the last line counts
+// even without an ending.
+std::vector<Line> SplitLines(std::string_view bytes) {
+  std::vector<Line> lines;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    Line line{at, at, at};
+    std::size_t i = at;
+    while (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\r') ++i;
+    line.end = i;
+    if (i < bytes.size() && bytes[i] == '\r') ++i;
+    if (i < bytes.size() && bytes[i] == '\n' && (i == line.end || bytes[i - 1] == '\r')) ++i;
+    line.next = i;
+    lines.push_back(line);
+    at = i;
+  }
+  return lines;
 }
 
-void PosixIniFiles::Write(const std::string& file, const std::string&, const std::string&,
-                          const std::string&) {
-  throw PlatformError("Unable to write to " + file);
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// [text] without leading and trailing spaces and tabs.
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// [text] up to its first CR, LF or zero byte: a line of the file holds no line break.
+std::string_view OneLine(std::string_view text) {
+  const std::size_t cut = text.find_first_of(std::string_view("\r\n\0", 3));
+  return cut == std::string_view::npos ? text : text.substr(0, cut);
+}
+
+char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Section and key names match without regard to the case of the ASCII letters.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (LowerLetter(a[i]) != LowerLetter(b[i])) return false;
+  return true;
+}
+
+// The name of a section header line "[name]" (blanks around it and inside the brackets
+// dropped), or nothing for any other line.
+std::optional<std::string_view> SectionHeader(std::string_view line) {
+  const std::string_view text = TrimBlanks(line);
+  if (text.empty() || text.front() != '[') return std::nullopt;
+  const std::size_t close = text.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return TrimBlanks(text.substr(1, close - 1));
+}
+
+// A "key=value" line: the key without blanks around it, and where in the line the value
+// starts and ends once the blanks around it are dropped.
+struct KeyLine {
+  std::string_view key;
+  std::size_t valueBegin = 0, valueEnd = 0;
+};
+
+// The key line that [line] is, or nothing for a comment (";" first), a header, or a line
+// without "=".
+std::optional<KeyLine> KeyOf(std::string_view line) {
+  const std::string_view text = TrimBlanks(line);
+  if (text.empty() || text.front() == ';' || text.front() == '[') return std::nullopt;
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  KeyLine key{TrimBlanks(line.substr(0, equals)), equals + 1, line.size()};
+  if (key.key.empty()) return std::nullopt;
+  while (key.valueBegin < line.size() && IsBlank(line[key.valueBegin])) ++key.valueBegin;
+  while (key.valueEnd > key.valueBegin && IsBlank(line[key.valueEnd - 1])) --key.valueEnd;
+  return key;
+}
+
+// Where a section and a key stand in the file: the first section with the name, and in it
+// the first key with the name and the last key line of all.
+struct Place {
+  int header = -1;
+  int key = -1;
+  int lastKey = -1;
+  std::optional<KeyLine> keyLine;
+};
+
+Place Locate(std::string_view bytes, const std::vector<Line>& lines, std::string_view section,
+             std::string_view key) {
+  Place place;
+  const int count = static_cast<int>(lines.size());
+  for (int i = 0; i < count; ++i) {
+    const std::string_view text = bytes.substr(lines[i].begin, lines[i].end - lines[i].begin);
+    if (const auto name = SectionHeader(text)) {
+      if (place.header >= 0) break;
+      if (SameName(*name, section)) place.header = i;
+      continue;
+    }
+    if (place.header < 0) continue;
+    if (const auto found = KeyOf(text)) {
+      place.lastKey = i;
+      if (place.key < 0 && SameName(found->key, key)) {
+        place.key = i;
+        place.keyLine = found;
+      }
+    }
+  }
+  return place;
+}
+
+// The line end new lines get: the file's first one, or LF for a file without any.
+std::string_view LineEndOf(std::string_view bytes, const std::vector<Line>& lines) {
+  for (const Line& line : lines)
+    if (line.next > line.end) return bytes.substr(line.end, line.next - line.end);
+  return "\n";
+}
+
+// [bytes] with [value] under [key] in [section]: the value of the first matching key is
+// replaced in its line, whose other bytes stay; a missing key is added after the last key
+// line of the section (or after its header); a missing section is added at the end of the
+// file. Every other byte stays as it was.
+std::string WithValue(std::string_view bytes, std::string_view section, std::string_view key,
+                      std::string_view value) {
+  const std::vector<Line> lines = SplitLines(bytes);
+  const std::string_view eol = LineEndOf(bytes, lines);
+  const Place place = Locate(bytes, lines, section, key);
+  std::string out;
+  out.reserve(bytes.size() + section.size() + key.size() + value.size() + 8);
+  if (place.header < 0) {
+    out.append(bytes);
+    if (!lines.empty() && lines.back().next == lines.back().end) out.append(eol);
+    out.append("[").append(section).append("]").append(eol);
+    out.append(key).append("=").append(value).append(eol);
+    return out;
+  }
+  if (place.key >= 0) {
+    const Line& line = lines[place.key];
+    out.append(bytes.substr(0, line.begin + place.keyLine->valueBegin));
+    out.append(value);
+    out.append(bytes.substr(line.end));
+    return out;
+  }
+  const Line& after = lines[place.lastKey >= 0 ? place.lastKey : place.header];
+  out.append(bytes.substr(0, after.next));
+  if (after.next == after.end) out.append(eol);
+  out.append(key).append("=").append(value).append(eol);
+  out.append(bytes.substr(after.next));
+  return out;
+}
+
+// An open file descriptor, closed when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// The whole content of [path] into [bytes]: false when it cannot be read, true with an
+// empty text when it does not exist.
+bool ReadExisting(const std::string& path, std::string& bytes) {
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return errno == ENOENT;
+  char block[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes.append(block, static_cast<std::size_t>(n));
+  }
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Puts [bytes] in place of [path] at once: they go to a new file in the same directory,
+// reach the disk, and the new file is renamed over [path]. An interruption at any point
+// leaves [path] holding either its old or its new content. A file that existed keeps its
+// permission bits (and, where allowed, its owner). A file with the read-only attribute
+// (its owner-write bit clear) is refused. False on any failure, [path] untouched.
+bool ReplaceFile(const std::string& path, std::string_view bytes) {
+  struct stat old {};
+  const bool existed = ::stat(path.c_str(), &old) == 0;
+  if (existed && (old.st_mode & S_IWUSR) == 0) return false;
+  const std::string directory = DirectoryOf(path);
+  static unsigned serial = 0;
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temporary = directory + "/.zr-ini-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  Descriptor out(fd);
+  if (existed) {
+    (void)::fchmod(out.get(), old.st_mode & 07777);
+    if (::geteuid() == 0) (void)::fchown(out.get(), old.st_uid, old.st_gid);
+  }
+  if (!WriteAll(out.get(), bytes) || ::fsync(out.get()) != 0 || !out.Close() ||
+      ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  // The rename itself reaches the disk with the directory.
+  Descriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) (void)::fsync(dir.get());
+  return true;
+}
+
+// The file that a symbolic link [path] leads to, so that a write replaces the file and
+// keeps the link; any other path stays as it is.
+std::string FollowLink(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return path;
+  return resolved;
+}
+
+// The file that ini-file name [file] refers to: "\" counts as "/", and a name without a
+// directory part is a file in the system directory, not in the current directory.
+std::string PathOf(Files& files, const std::string& file) {
+  const std::string name = SystemName(file);
+  if (name.find('/') != std::string::npos) return name;
+  return files.SystemDirectory() + "/" + name;
+}
+
+}  // namespace
+
+std::string PosixIniFiles::Read(const std::string& file, const std::string& section,
+                                const std::string& key, const std::string& fallback) {
+  const std::string_view sectionName = TrimBlanks(OneLine(section));
+  const std::string_view keyName = TrimBlanks(OneLine(key));
+  std::string bytes;
+  std::string value = fallback;
+  if (!file.empty() && !sectionName.empty() && !keyName.empty() && ReadExisting(PathOf(files_, file), bytes)) {
+    const std::vector<Line> lines = SplitLines(bytes);
+    const Place place = Locate(bytes, lines, sectionName, keyName);
+    if (place.key >= 0) {
+      const std::size_t begin = lines[place.key].begin;
+      value = bytes.substr(begin + place.keyLine->valueBegin, place.keyLine->valueEnd - place.keyLine->valueBegin);
+    }
+  }
+  if (value.size() > kMaxValueLength) value.resize(kMaxValueLength);
+  return value;
+}
+
+void PosixIniFiles::Write(const std::string& file, const std::string& section, const std::string& key,
+                          const std::string& value) {
+  const std::string_view sectionName = TrimBlanks(OneLine(section));
+  const std::string_view keyName = TrimBlanks(OneLine(key));
+  const auto refuse = [&]() { throw PlatformError("Unable to write to " + file); };
+  if (file.empty() || sectionName.empty() || keyName.empty()) refuse();
+  const std::string path = FollowLink(PathOf(files_, file));
+  std::string bytes;
+  if (!ReadExisting(path, bytes)) refuse();
+  if (!ReplaceFile(path, WithValue(bytes, sectionName, keyName, OneLine(value)))) refuse();
 }
 
 }  // namespace zr

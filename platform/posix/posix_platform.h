@@ -57,6 +57,10 @@ class PosixShell : public Shell {
             WindowMode mode) override;
 };
 
+// The bytes that stand right before the relaunch flag in the runtime's image; they occur
+// once in the executable file, so the packer can find the flag byte behind them.
+std::string RelaunchMarker();
+
 class PosixProcess : public Process {
  public:
   PosixProcess(int argc, char** argv);

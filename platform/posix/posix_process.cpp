@@ -8,6 +8,24 @@
 
 namespace zr {
 
+namespace {
+
+// The relaunch flag: the last byte of this array, right behind a marker that occurs nowhere
+// else in the executable file. The executable as built carries 1 there (the read-only
+// relaunch is on); the packer finds the marker in a copy of the file and may set the byte
+// to 0, which switches the relaunch off. The array is volatile, so the byte is read from
+// the image as loaded and never folded into the code.
+volatile unsigned char relaunchFlagBytes[] = "\xA7zr relaunch flag follows\xA7\x01";
+constexpr size_t kRelaunchMarkerLength = sizeof(relaunchFlagBytes) - 2;
+
+}  // namespace
+
+std::string RelaunchMarker() {
+  std::string marker;
+  for (size_t i = 0; i < kRelaunchMarkerLength; ++i) marker += static_cast<char>(relaunchFlagBytes[i]);
+  return marker;
+}
+
 PosixProcess::PosixProcess(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
 }
@@ -22,7 +40,7 @@ std::string PosixProcess::ExecutablePath() {
   }
 }
 
-unsigned char PosixProcess::RelaunchFlag() { return 1; }
+unsigned char PosixProcess::RelaunchFlag() { return relaunchFlagBytes[kRelaunchMarkerLength]; }
 
 std::uint64_t PosixClock::TickMilliseconds() {
   timespec ts{};

@@ -1,14 +1,762 @@
-// Placeholder until the Qt toolkit lands: the runtime runs on the headless toolkit.
+// The Qt 6 Widgets toolkit: the window model mirrored in real widgets (one view per control,
+// the toolkit itself as the window's view), the modal boxes and prompts, and the event loop.
 #include "platform/qt/qt_toolkit.h"
 
-#include <iostream>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
 
-#include "platform/headless/headless_toolkit.h"
+#include "platform/common/window_model.h"
+#include "platform/errors.h"
+#include "platform/qt/metafile.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/qt_widgets.h"
 
 namespace zr {
 
-std::unique_ptr<Toolkit> CreateQtToolkit(int&, char**) {
-  return std::make_unique<HeadlessToolkit>(std::cout, std::cerr);
+namespace {
+
+// The window as its stored description creates it: the client area, and its font.
+constexpr int kInitialClientWidth = 104;
+constexpr int kInitialClientHeight = 1;
+constexpr int kFontPixelSize = 11;
+// X11 coordinates are 16-bit: a window stands within these.
+constexpr int kWindowCoordinateLimit = 32767;
+
+int ClampedTo(std::int32_t value, int low, int high) {
+  return static_cast<int>(std::clamp<std::int64_t>(value, low, high));
+}
+// A control's place: Qt's own limits keep every sum of coordinates within an int.
+int ControlCoordinate(std::int32_t value) { return ClampedTo(value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); }
+int ControlExtent(std::int32_t value) { return ClampedTo(value, 0, QWIDGETSIZE_MAX); }
+
+// Holds [flag] set for as long as it lives.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = old_; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool old_;
+};
+
+class QtToolkit;
+
+// One control as a real widget. It shows what the model holds and hands what the user
+// changes back to the model.
+class QtControlView : public ControlView {
+ public:
+  QtControlView(QtToolkit& toolkit, ControlModel& model, QWidget* window);
+  ~QtControlView() override;
+
+  void Refresh(const ControlModel& model, Change change) override;
+  std::string ShowPicture(const std::string& path, const std::string& bytes) override;
+  Bounds LabelSize(const std::string& caption) override;
+
+ private:
+  void ShowCaption(const ControlModel& model);
+  void ShowItems(const ControlModel& model);
+  void ShowSelection(const ControlModel& model);
+  // Item edits on the list box or combo box widget.
+  void InsertShownItem(int index, const std::string& text);
+  void RemoveShownItem(int index);
+  int UserSelectedRow() const;
+
+  ControlKind kind_;
+  QPointer<QWidget> widget_;
+  // The items as the widget shows them, to find what an item change changed.
+  std::vector<std::string> shownItems_;
+  // Set while the view changes its widget, so that the widget's signals are not taken for
+  // the user's doing.
+  bool refreshing_ = false;
+  std::vector<QMetaObject::Connection> connections_;
+};
+
+class QtToolkit final : public Toolkit, public WindowView {
+ public:
+  QtToolkit(int& argc, char** argv, Files& files);
+  ~QtToolkit() override;
+
+  Control& CreateControl(ControlKind kind) override;
+  void SetControlName(Control& control, const std::string& name) override;
+  void DestroyControl(Control& control) override { model_->Destroy(control); }
+  void FocusControl(Control& control) override { model_->Focus(control); }
+  std::vector<Control*> Controls() const override { return model_->Controls(); }
+
+  WindowState Window() const override { return model_->State(); }
+  void SetWindowTop(std::int32_t top) override { model_->SetTop(top); }
+  void SetWindowLeft(std::int32_t left) override { model_->SetLeft(left); }
+  // The script sets the outer size: from now on the client area follows it.
+  void SetWindowWidth(std::int32_t width) override {
+    widthAsked_ = true;
+    model_->SetWidth(width);
+  }
+  void SetWindowHeight(std::int32_t height) override {
+    heightAsked_ = true;
+    model_->SetHeight(height);
+  }
+  void SetWindowCaption(const std::string& caption) override { model_->SetCaption(caption); }
+  void SetWindowVisible(bool visible) override { model_->SetVisible(visible); }
+  void ShowWindowInFront() override;
+  void SetWaitCursor(bool wait) override { model_->SetWaitCursor(wait); }
+
+  void ShowMessage(BoxKind kind, const std::string& text) override;
+  BoxResult MessageBox(BoxKind kind, BoxButtons buttons, const std::string& text) override;
+  bool Ask(const std::string& question) override;
+  std::string InputBox(const std::string& caption, const std::string& prompt,
+                       const std::string& fallback) override;
+  std::optional<std::string> FileDialog(FileDialogKind kind, const std::string& filter,
+                                        const std::string& title,
+                                        const std::string& fileName) override;
+  void ShowPlatformError(const std::string& message) override;
+  void ShowApplicationError(const std::string& message) override;
+
+  void SetClickHandler(std::function<void(Control&)> handler) override { click_ = std::move(handler); }
+  int RunEventLoop() override;
+  void EndProgram(int status) override;
+  void ProcessPendingEvents() override;
+
+  void Refresh(const WindowModel& model, Change change) override;
+
+  // A click on [button]: its run, unless the program is ending or a run is going on.
+  void Click(Control& button);
+
+ private:
+  void ShowBounds();
+  void ShowClientSize();
+  QMargins FrameMargins() const;
+  void FrameMayHaveChanged();
+  void Painted();
+  BoxResult RunBox(QMessageBox::Icon icon, const QString& title, const std::string& text,
+                   QMessageBox::StandardButtons buttons);
+
+  std::unique_ptr<QApplication> ownApplication_;
+  std::unique_ptr<Tzr> window_;
+  std::unique_ptr<WindowModel> model_;
+  std::function<void(Control&)> click_;
+  // Whether the script has set the outer width and height; until then the client area keeps
+  // its initial size.
+  bool widthAsked_ = false;
+  bool heightAsked_ = false;
+  // The frame that the client size was last computed with.
+  QMargins usedMargins_;
+  std::array<QPointer<QFileDialog>, 2> fileDialogs_;
+  bool running_ = false;
+  bool ended_ = false;
+  int endStatus_ = 0;
+  bool exitAfterShow_ = false;
+};
+
+// --- the views of the controls ---
+
+QtControlView::QtControlView(QtToolkit& toolkit, ControlModel& model, QWidget* window)
+    : kind_(model.Kind()) {
+  switch (kind_) {
+    case ControlKind::Bitmap: {
+      auto* label = new QLabel(window);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      label->setScaledContents(false);
+      widget_ = label;
+      break;
+    }
+    case ControlKind::Button: {
+      auto* button = new QPushButton(window);
+      connections_.push_back(QObject::connect(button, &QPushButton::clicked, button,
+                                              [&toolkit, &model] { toolkit.Click(model); }));
+      widget_ = button;
+      break;
+    }
+    case ControlKind::Check: {
+      auto* box = new QCheckBox(window);
+      connections_.push_back(QObject::connect(box, &QCheckBox::toggled, box, [this, &model](bool on) {
+        if (!refreshing_) model.UserSetChecked(on);
+      }));
+      widget_ = box;
+      break;
+    }
+    case ControlKind::Combo: {
+      auto* combo = new QComboBox(window);
+      combo->setEditable(true);
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      combo->setCompleter(nullptr);
+      combo->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+      connections_.push_back(QObject::connect(combo, &QComboBox::editTextChanged, combo,
+                                              [this, &model](const QString& text) {
+                                                if (!refreshing_) model.UserSetCaption(TypedText(text));
+                                              }));
+      connections_.push_back(QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                                              [this, &model](int index) {
+                                                if (!refreshing_) model.UserSetSelectedIndex(index);
+                                              }));
+      widget_ = combo;
+      break;
+    }
+    case ControlKind::Edit: {
+      auto* edit = new QLineEdit(window);
+      edit->setMaxLength(std::numeric_limits<int>::max());
+      connections_.push_back(QObject::connect(edit, &QLineEdit::textChanged, edit,
+                                              [this, &model](const QString& text) {
+                                                if (!refreshing_) model.UserSetCaption(TypedText(text));
+                                              }));
+      widget_ = edit;
+      break;
+    }
+    case ControlKind::ListBox: {
+      auto* list = new QListWidget(window);
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      connections_.push_back(QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this, &model] {
+        if (!refreshing_) model.UserSetSelectedIndex(UserSelectedRow());
+      }));
+      widget_ = list;
+      break;
+    }
+    case ControlKind::Progress:
+      widget_ = new Gauge(window);
+      break;
+    case ControlKind::Radio: {
+      auto* radio = new GroupRadioButton(window);
+      connections_.push_back(QObject::connect(radio, &QRadioButton::toggled, radio, [this, &model](bool on) {
+        if (!refreshing_) model.UserSetChecked(on);
+      }));
+      widget_ = radio;
+      break;
+    }
+    case ControlKind::Text: {
+      auto* label = new QLabel(window);
+      label->setTextFormat(Qt::PlainText);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      label->setWordWrap(false);
+      widget_ = label;
+      break;
+    }
+  }
+  // The wait cursor belongs to the window itself: a control shows its own cursor, or the
+  // arrow.
+  if (!widget_->testAttribute(Qt::WA_SetCursor)) widget_->setCursor(Qt::ArrowCursor);
+  FlagScope scope(refreshing_);
+  const Bounds b = model.GetBounds();
+  widget_->setGeometry(ControlCoordinate(b.left), ControlCoordinate(b.top), ControlExtent(b.width),
+                       ControlExtent(b.height));
+  widget_->setEnabled(model.Enabled());
+  widget_->setVisible(model.Visible());
+}
+
+// The widget goes later, not now: the control may be destroyed from inside its own click.
+QtControlView::~QtControlView() {
+  for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
+  if (!widget_) return;
+  widget_->hide();
+  widget_->setObjectName(QString());
+  widget_->deleteLater();
+}
+
+void QtControlView::Refresh(const ControlModel& model, Change change) {
+  if (!widget_) return;
+  FlagScope scope(refreshing_);
+  switch (change) {
+    case Change::Name:
+      widget_->setObjectName(ShownText(model.Name()));
+      break;
+    case Change::Bounds: {
+      const Bounds b = model.GetBounds();
+      widget_->setGeometry(ControlCoordinate(b.left), ControlCoordinate(b.top),
+                           ControlExtent(b.width), ControlExtent(b.height));
+      break;
+    }
+    case Change::Visible:
+      widget_->setVisible(model.Visible());
+      break;
+    case Change::Enabled:
+      widget_->setEnabled(model.Enabled());
+      break;
+    case Change::Caption:
+      ShowCaption(model);
+      break;
+    case Change::Checked:
+      if (auto* button = qobject_cast<QAbstractButton*>(widget_.data())) button->setChecked(model.Checked());
+      break;
+    case Change::Progress:
+      if (auto* gauge = qobject_cast<Gauge*>(widget_.data())) gauge->setValue(model.Progress());
+      break;
+    case Change::Picture:
+      if (model.PictureFile().empty()) {
+        if (auto* label = qobject_cast<QLabel*>(widget_.data())) label->clear();
+      }
+      break;
+    case Change::Items:
+      ShowItems(model);
+      ShowSelection(model);
+      break;
+    case Change::Selection:
+      ShowSelection(model);
+      break;
+    case Change::Focus:
+      widget_->setFocus(Qt::OtherFocusReason);
+      break;
+    case Change::Cursor:
+      break;
+  }
+}
+
+void QtControlView::ShowCaption(const ControlModel& model) {
+  switch (kind_) {
+    case ControlKind::Button:
+    case ControlKind::Check:
+    case ControlKind::Radio:
+      static_cast<QAbstractButton*>(widget_.data())->setText(ShownLines(model.Caption()));
+      break;
+    case ControlKind::Text:
+      static_cast<QLabel*>(widget_.data())->setText(ShownLines(model.Caption()));
+      break;
+    case ControlKind::Edit:
+      static_cast<QLineEdit*>(widget_.data())->setText(ShownText(model.Caption()));
+      break;
+    case ControlKind::Combo:
+      static_cast<QComboBox*>(widget_.data())->setEditText(ShownText(model.Caption()));
+      break;
+    case ControlKind::Bitmap:
+    case ControlKind::ListBox:
+    case ControlKind::Progress:
+      break;
+  }
+}
+
+void QtControlView::InsertShownItem(int index, const std::string& text) {
+  if (auto* list = qobject_cast<QListWidget*>(widget_.data())) {
+    list->insertItem(index, ShownText(text));
+  } else if (auto* combo = qobject_cast<QComboBox*>(widget_.data())) {
+    combo->insertItem(index, ShownText(text));
+  }
+  shownItems_.insert(shownItems_.begin() + index, text);
+}
+
+void QtControlView::RemoveShownItem(int index) {
+  if (auto* list = qobject_cast<QListWidget*>(widget_.data())) {
+    delete list->takeItem(index);
+  } else if (auto* combo = qobject_cast<QComboBox*>(widget_.data())) {
+    combo->removeItem(index);
+  }
+  shownItems_.erase(shownItems_.begin() + index);
+}
+
+// The model reports each insertion and deletion on its own, so an item change is found
+// from the end of the list: an item added at the end costs one comparison. Any other
+// change is found from both ends and the differing middle replaced.
+void QtControlView::ShowItems(const ControlModel& model) {
+  if (kind_ != ControlKind::ListBox && kind_ != ControlKind::Combo) return;
+  const int count = model.ItemCount();
+  const int shown = static_cast<int>(shownItems_.size());
+  if (count == 0) {
+    if (auto* list = qobject_cast<QListWidget*>(widget_.data())) list->clear();
+    if (auto* combo = qobject_cast<QComboBox*>(widget_.data())) combo->clear();
+    shownItems_.clear();
+    return;
+  }
+  // The items equal at the end of both lists.
+  const auto commonEnd = [&](int limit) {
+    int same = 0;
+    while (same < limit && model.Item(count - 1 - same) == shownItems_[shown - 1 - same]) ++same;
+    return same;
+  };
+  if (count == shown + 1) {
+    const int at = count - 1 - commonEnd(shown);
+    InsertShownItem(at, model.Item(at));
+    return;
+  }
+  if (count == shown - 1) {
+    RemoveShownItem(shown - 1 - commonEnd(count));
+    return;
+  }
+  int same = 0;
+  while (same < std::min(count, shown) && model.Item(same) == shownItems_[same]) ++same;
+  const int sameEnd = commonEnd(std::min(count, shown) - same);
+  for (int i = shown - sameEnd - 1; i >= same; --i) RemoveShownItem(i);
+  for (int i = same; i < count - sameEnd; ++i) InsertShownItem(i, model.Item(i));
+}
+
+// The selection, and for a combo box its text, which choosing an item would overwrite.
+void QtControlView::ShowSelection(const ControlModel& model) {
+  const int index = model.SelectedIndex();
+  if (auto* list = qobject_cast<QListWidget*>(widget_.data())) {
+    if (index < 0 || index >= list->count()) {
+      list->setCurrentItem(nullptr);
+      list->clearSelection();
+    } else {
+      list->setCurrentRow(index);
+    }
+  } else if (auto* combo = qobject_cast<QComboBox*>(widget_.data())) {
+    combo->setCurrentIndex(index < combo->count() ? index : -1);
+    combo->setEditText(ShownText(model.Caption()));
+  }
+}
+
+int QtControlView::UserSelectedRow() const {
+  const auto* list = qobject_cast<const QListWidget*>(widget_.data());
+  if (list == nullptr) return -1;
+  const QList<QListWidgetItem*> selected = list->selectedItems();
+  return selected.isEmpty() ? -1 : list->row(selected.first());
+}
+
+// A picture stands at its own size in the top-left corner; a part that does not fit the
+// control is cut off.
+std::string QtControlView::ShowPicture(const std::string& path, const std::string& bytes) {
+  auto* label = qobject_cast<QLabel*>(widget_.data());
+  if (label == nullptr) return {};
+  const size_t dot = path.rfind('.');
+  QString extension = dot == std::string::npos ? QString() : ShownText(path.substr(dot + 1)).toLower();
+  std::optional<QImage> image;
+  if (extension == QLatin1String("wmf") || extension == QLatin1String("emf")) {
+    image = extension == QLatin1String("wmf") ? DrawWindowsMetafile(bytes) : DrawEnhancedMetafile(bytes);
+    if (!image) return "Cannot draw metafile " + path;
+  } else {
+    QImage decoded;
+    const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const char* format = extension == QLatin1String("ico") ? "ICO" : "BMP";
+    if (!decoded.loadFromData(data, format) || decoded.isNull()) return "Cannot draw picture " + path;
+    image = std::move(decoded);
+  }
+  label->setPixmap(QPixmap::fromImage(*image));
+  return {};
+}
+
+// A text label measures its caption with its own font: the longest line wide, every line
+// high, and one line for an empty caption.
+Bounds QtControlView::LabelSize(const std::string& caption) {
+  if (!widget_) return HeadlessLabelSize(caption);
+  const QFontMetrics metrics(widget_->font());
+  const QSize size = metrics.size(0, ShownLines(caption));
+  Bounds bounds;
+  bounds.width = size.width();
+  bounds.height = std::max(size.height(), metrics.height());
+  return bounds;
+}
+
+// --- the toolkit ---
+
+QtToolkit::QtToolkit(int& argc, char** argv, Files& files) {
+  if (QApplication::instance() == nullptr) ownApplication_ = std::make_unique<QApplication>(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  window_ = std::make_unique<Tzr>();
+  window_->setObjectName(QStringLiteral("zr"));
+  // "Sans Serif" is the desktop's default sans family wherever fontconfig answers.
+  QFont font(QStringLiteral("Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(kFontPixelSize);
+  window_->setFont(font);
+
+  model_ = std::make_unique<WindowModel>(files);
+  const WindowState& state = model_->State();
+  window_->setWindowTitle(LiteralWindowTitle(ShownText(state.caption)));
+  // The native window exists from the start, so that the frame is known as early as the
+  // platform knows it.
+  window_->winId();
+  usedMargins_ = FrameMargins();
+  window_->move(ClampedTo(state.bounds.left, -kWindowCoordinateLimit, kWindowCoordinateLimit),
+                ClampedTo(state.bounds.top, -kWindowCoordinateLimit, kWindowCoordinateLimit));
+  window_->setFixedSize(kInitialClientWidth, kInitialClientHeight);
+
+  window_->onClose = [this] { EndProgram(0); };
+  window_->onFrameChange = [this] { FrameMayHaveChanged(); };
+  window_->onPainted = [this] { Painted(); };
+  exitAfterShow_ = qEnvironmentVariable("ZR_EXIT_AFTER_SHOW") == QLatin1String("1");
+  model_->SetView(this);
+}
+
+// The controls go before the window that holds their widgets, and their widgets before Qt.
+QtToolkit::~QtToolkit() {
+  model_->SetView(nullptr);
+  model_.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  window_.reset();
+  ownApplication_.reset();
+}
+
+Control& QtToolkit::CreateControl(ControlKind kind) {
+  ControlModel& model = model_->Create(kind);
+  model.SetView(std::make_unique<QtControlView>(*this, model, window_.get()));
+  return model;
+}
+
+void QtToolkit::SetControlName(Control& control, const std::string& name) {
+  ControlModel* model = model_->ModelOf(control);
+  if (model != nullptr) model_->SetName(*model, name);
+}
+
+void QtToolkit::Refresh(const WindowModel& model, Change change) {
+  const WindowState& state = model.State();
+  switch (change) {
+    case Change::Caption:
+      window_->setWindowTitle(LiteralWindowTitle(ShownText(state.caption)));
+      break;
+    case Change::Visible:
+      window_->setVisible(state.visible);
+      break;
+    case Change::Bounds:
+      ShowBounds();
+      break;
+    case Change::Cursor:
+      if (state.waitCursor) {
+        window_->setCursor(Qt::WaitCursor);
+      } else {
+        window_->unsetCursor();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// The outer frame's top-left corner goes where the script says; the window manager places
+// the frame (Qt asks it by the window's gravity). The client area follows the outer size.
+void QtToolkit::ShowBounds() {
+  const Bounds b = model_->State().bounds;
+  window_->move(ClampedTo(b.left, -kWindowCoordinateLimit, kWindowCoordinateLimit),
+                ClampedTo(b.top, -kWindowCoordinateLimit, kWindowCoordinateLimit));
+  ShowClientSize();
+}
+
+// The client area is the outer size less the frame; it is never larger than the screens
+// together, as a window with a caption bar never is where scripts come from.
+void QtToolkit::ShowClientSize() {
+  const QMargins margins = FrameMargins();
+  usedMargins_ = margins;
+  QSize limit(kWindowCoordinateLimit, kWindowCoordinateLimit);
+  if (const QScreen* screen = window_->screen()) limit = limit.boundedTo(screen->virtualSize());
+  const Bounds outer = model_->State().bounds;
+  const std::int64_t frameWidth = margins.left() + margins.right();
+  const std::int64_t frameHeight = margins.top() + margins.bottom();
+  const int width = widthAsked_ ? static_cast<int>(std::clamp<std::int64_t>(outer.width - frameWidth, 0, limit.width()))
+                                : window_->width();
+  const int height = heightAsked_ ? static_cast<int>(std::clamp<std::int64_t>(outer.height - frameHeight, 0, limit.height()))
+                                  : window_->height();
+  if (width != window_->width() || height != window_->height() || window_->minimumSize() != window_->maximumSize())
+    window_->setFixedSize(width, height);
+}
+
+QMargins QtToolkit::FrameMargins() const {
+  const QWindow* handle = window_->windowHandle();
+  return handle != nullptr ? handle->frameMargins() : QMargins();
+}
+
+// A window manager tells its frame only once the window is shown, after it has placed the
+// window by its client area; the frame then goes where the script wants it, and the client
+// area follows the outer size again.
+void QtToolkit::FrameMayHaveChanged() {
+  if (FrameMargins() != usedMargins_) ShowBounds();
+}
+
+void QtToolkit::Painted() {
+  if (!exitAfterShow_ || ended_ || !window_->isVisible()) return;
+  exitAfterShow_ = false;
+  QTimer::singleShot(0, window_.get(), [this] { EndProgram(0); });
+}
+
+void QtToolkit::ShowWindowInFront() {
+  model_->SetVisible(true);
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+void QtToolkit::Click(Control& button) {
+  if (ended_ || running_ || !click_) return;
+  FlagScope scope(running_);
+  click_(button);
+}
+
+// --- boxes and prompts ---
+
+QString TitleOf(BoxKind kind) {
+  switch (kind) {
+    case BoxKind::Error:
+      return QStringLiteral("Error");
+    case BoxKind::Confirm:
+      return QStringLiteral("Confirm");
+    case BoxKind::Warning:
+      return QStringLiteral("Warning");
+    case BoxKind::Information:
+      break;
+  }
+  return QStringLiteral("Information");
+}
+
+QMessageBox::Icon IconOf(BoxKind kind) {
+  switch (kind) {
+    case BoxKind::Error:
+      return QMessageBox::Critical;
+    case BoxKind::Confirm:
+      return QMessageBox::Question;
+    case BoxKind::Warning:
+      return QMessageBox::Warning;
+    case BoxKind::Information:
+      break;
+  }
+  return QMessageBox::Information;
+}
+
+// The application's title: the executable's name without its extension.
+QString ApplicationTitle() {
+  const QString title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+  return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+// A modal box over the window; a box closed through its frame, without a button, gives
+// Cancel.
+BoxResult QtToolkit::RunBox(QMessageBox::Icon icon, const QString& title, const std::string& text,
+                            QMessageBox::StandardButtons buttons) {
+  QMessageBox box(icon, title, ShownLines(text), buttons, window_.get());
+  box.setTextFormat(Qt::PlainText);
+  bool pressed = false;
+  QObject::connect(&box, &QMessageBox::buttonClicked, &box, [&pressed] { pressed = true; });
+  box.exec();
+  if (!pressed) return BoxResult::Cancel;
+  switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Ok:
+      return BoxResult::Ok;
+    case QMessageBox::Yes:
+      return BoxResult::Yes;
+    case QMessageBox::No:
+      return BoxResult::No;
+    default:
+      return BoxResult::Cancel;
+  }
+}
+
+void QtToolkit::ShowMessage(BoxKind kind, const std::string& text) {
+  RunBox(IconOf(kind), TitleOf(kind), text, QMessageBox::Ok);
+}
+
+BoxResult QtToolkit::MessageBox(BoxKind kind, BoxButtons buttons, const std::string& text) {
+  QMessageBox::StandardButtons shown = QMessageBox::Ok;
+  switch (buttons) {
+    case BoxButtons::Ok:
+      break;
+    case BoxButtons::OkCancel:
+      shown = QMessageBox::Ok | QMessageBox::Cancel;
+      break;
+    case BoxButtons::YesNoCancel:
+      shown = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+      break;
+    case BoxButtons::YesNo:
+      shown = QMessageBox::Yes | QMessageBox::No;
+      break;
+  }
+  return RunBox(IconOf(kind), TitleOf(kind), text, shown);
+}
+
+// A question is an information box with Yes and No.
+bool QtToolkit::Ask(const std::string& question) {
+  return RunBox(QMessageBox::Information, TitleOf(BoxKind::Information), question,
+                QMessageBox::Yes | QMessageBox::No) == BoxResult::Yes;
+}
+
+// OK gives the field's text, Cancel or the frame the fallback. A field left as it was gives
+// the fallback's own bytes, whatever their code page.
+std::string QtToolkit::InputBox(const std::string& caption, const std::string& prompt,
+                                const std::string& fallback) {
+  QInputDialog dialog(window_.get());
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setWindowTitle(LiteralWindowTitle(ShownText(caption)));
+  dialog.setLabelText(ShownLines(prompt));
+  if (auto* label = dialog.findChild<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  if (auto* field = dialog.findChild<QLineEdit*>()) field->setMaxLength(std::numeric_limits<int>::max());
+  const QString shownFallback = ShownText(fallback);
+  dialog.setTextValue(shownFallback);
+  if (dialog.exec() != QDialog::Accepted) return fallback;
+  const QString typed = dialog.textValue();
+  return typed == shownFallback ? fallback : TypedText(typed);
+}
+
+// The dialog belongs to the window. After a choice it is destroyed; after a cancel it stays
+// with the window until the next dialog of its type replaces it.
+std::optional<std::string> QtToolkit::FileDialog(FileDialogKind kind, const std::string& filter,
+                                                 const std::string& title,
+                                                 const std::string& fileName) {
+  QPointer<QFileDialog>& slot = fileDialogs_[kind == FileDialogKind::Open ? 0 : 1];
+  if (slot) slot->deleteLater();
+  auto* dialog = new QFileDialog(window_.get());
+  slot = dialog;
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setAcceptMode(kind == FileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog->setWindowTitle(LiteralWindowTitle(ShownText(title)));
+  dialog->setNameFilters(QtFileFilters(filter));
+  if (!fileName.empty()) {
+    // A "\" in the name is taken as "/", as in every file name given to the system.
+    std::string name = fileName;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    dialog->selectFile(QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size()))));
+  }
+  if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog->selectedFiles();
+  delete dialog;
+  if (chosen.isEmpty()) return std::nullopt;
+  return QFile::encodeName(chosen.first()).toStdString();
+}
+
+void QtToolkit::ShowPlatformError(const std::string& message) {
+  RunBox(QMessageBox::Critical, ApplicationTitle(), message + ".", QMessageBox::Ok);
+}
+
+void QtToolkit::ShowApplicationError(const std::string& message) {
+  RunBox(QMessageBox::Critical, QStringLiteral("Application Error"),
+         "The program ended with an error:\n" + message + ".", QMessageBox::Ok);
+}
+
+// --- events ---
+
+int QtToolkit::RunEventLoop() {
+  if (ended_) return endStatus_;
+  const int status = QApplication::exec();
+  return ended_ ? endStatus_ : status;
+}
+
+// Every event loop ends, the outer one with [status]; a click that is still queued finds
+// the program ending and runs nothing.
+void QtToolkit::EndProgram(int status) {
+  if (ended_) return;
+  ended_ = true;
+  endStatus_ = status;
+  window_->hide();
+  QCoreApplication::exit(status);
+}
+
+// The program may end while events are handled (the user closed the window): then the
+// script's run ends here too.
+void QtToolkit::ProcessPendingEvents() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (ended_) throw ProgramEnd{endStatus_};
+}
+
+}  // namespace
+
+std::unique_ptr<Toolkit> CreateQtToolkit(int& argc, char** argv, Files& files) {
+  return std::make_unique<QtToolkit>(argc, argv, files);
 }
 
 }  // namespace zr

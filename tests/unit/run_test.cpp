@@ -114,9 +114,10 @@ TEST(Interpreter, StacksHaveFixedCapacities) {
   EXPECT_EQ(Transcript(loops + "info deep\n"), "info: deep\nexit: 0\n");
   EXPECT_EQ(Transcript(loops + "repeat\n"),
             "error: ERROR - Too many nested loops (at most 15)\\r\\nLine: 16\nexit: 0\n");
-  // An inner loop left open by "until 0" fills the table instead of overrunning it.
-  EXPECT_EQ(Transcript("%N = 0\nrepeat\n repeat\n until 0\nuntil -1\n"),
-            "error: ERROR - Too many nested loops (at most 15)\\r\\nLine: 3\nexit: 0\n");
+  // Loops left open by "until 0" fill the table instead of overrunning it.
+  std::string open;
+  for (int i = 0; i < 16; ++i) open += "repeat\nuntil 0\n";
+  EXPECT_EQ(Transcript(open), "error: ERROR - Too many nested loops (at most 15)\\r\\nLine: 31\nexit: 0\n");
 }
 
 TEST(Interpreter, CommandTableRowsAreWellFormed) {

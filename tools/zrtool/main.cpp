@@ -15,6 +15,8 @@ constexpr const char* kUsage =
     "                              script file beside it (OUTPUT's base name + .dll)\n"
     "  zrtool unpack FILE          print the plain lines of a script file or of an\n"
     "                              executable's embedded script\n"
+    "  zrtool run SCRIPT           run a plain script in the real window, from a\n"
+    "                              temporary package\n"
     "  zrtool test SCRIPT [ACTION]...\n"
     "                              run a plain script headless and print the transcript\n"
     "  zrtool COMMAND --help       help on one command\n";
@@ -35,7 +37,15 @@ constexpr const char* kPackUsage =
     "usage: zrtool pack SCRIPT OUTPUT [--embed] [--no-relaunch]\n"
     "Copies the runtime to OUTPUT and writes the scrambled script file beside it.\n"
     "  --embed         also embed the script inside OUTPUT (the file beside it still wins)\n"
-    "  --no-relaunch   never relaunch from a read-only medium\n";
+    "  --no-relaunch   never relaunch from a read-only medium: OUTPUT runs in place there\n"
+    "                  (as built, the runtime copies itself to the system directory and\n"
+    "                  starts that copy when it finds itself on a read-only medium)\n";
+
+constexpr const char* kRunUsage =
+    "usage: zrtool run SCRIPT\n"
+    "Packs the plain SCRIPT into a temporary directory (relaunch off), runs it in the real\n"
+    "window, waits for it to end and removes the package again. The script's current\n"
+    "directory is that temporary directory. Exit status: the script's own.\n";
 
 constexpr const char* kUnpackUsage =
     "usage: zrtool unpack FILE\n"
@@ -100,6 +110,17 @@ int main(int argc, char** argv) {
       return 2;
     }
     return zr::Pack(files[0], files[1], options, std::cerr);
+  }
+  if (command == "run") {
+    if (WantsHelp(args)) {
+      std::cout << kRunUsage;
+      return 0;
+    }
+    if (args.size() != 1) {
+      std::cerr << "zrtool run: one SCRIPT is needed\n" << kRunUsage;
+      return 2;
+    }
+    return zr::RunScript(args[0], std::cerr);
   }
   if (command == "unpack") {
     if (WantsHelp(args)) {

@@ -1,5 +1,6 @@
-// Packaging: a copy of the runtime with the scrambled script file beside it, and the way
-// back from a script file (or an executable's section) to the plain lines.
+// Packaging: a copy of the runtime with the scrambled script file beside it, the way back
+// from a script file (or an executable's section) to the plain lines, and a plain script
+// run in the real window from a temporary package.
 #pragma once
 
 #include <ostream>
@@ -16,11 +17,21 @@ struct PackOptions {
 std::string RuntimePath();
 // The script file written beside [output]: its directory, its base name and ".dll".
 std::string PackedScriptPath(const std::string& output);
+// The stored form of the [plain] script text: each line scrambled and ended by CR LF.
+std::string StoredScript(const std::string& plain);
+// Sets the relaunch flag inside the runtime [image] to zero; false (and [image] unchanged)
+// when the flag's marker does not occur exactly once.
+bool ClearRelaunchFlag(std::string& image);
 // Writes [output] (a copy of the runtime) and its scrambled script file from the plain
 // [script]. Problems go to [err]; returns the exit status.
 int Pack(const std::string& script, const std::string& output, const PackOptions& options,
          std::ostream& err);
 // Prints the plain lines of a script file, or of an executable's section, to [out].
 int Unpack(const std::string& file, std::ostream& out, std::ostream& err);
+// Packs the plain [script] into a fresh directory under $TMPDIR (or /tmp) with the relaunch
+// switched off, runs the package, waits for it and removes the directory. Returns the
+// package's exit status (128 + the signal when a signal ended it), or 2 when it could not
+// be packed or started; problems go to [err].
+int RunScript(const std::string& script, std::ostream& err);
 
 }  // namespace zr

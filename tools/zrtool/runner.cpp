@@ -69,12 +69,15 @@ std::optional<std::string> ParseActions(const std::vector<std::string>& words, s
 constexpr const char* kKindWords[] = {"bitmap", "button", "check", "combo", "edit",
                                       "listbox", "progress", "radio", "text"};
 
-// The control on the window of one of [kinds] whose name matches [name].
-Control* FindOnWindow(Toolkit& toolkit, const std::string& name, std::initializer_list<ControlKind> kinds) {
+// The control on the window of one of [kinds] whose name matches [name], as FindControl
+// matches names (trimmed, without regard to case; an empty name matches nothing).
+ControlModel* FindOnWindow(HeadlessToolkit& toolkit, const std::string& name,
+                           std::initializer_list<ControlKind> kinds) {
   const std::string key = LowerAscii(TrimSpaces(name));
+  if (key.empty()) return nullptr;
   for (Control* control : toolkit.Controls()) {
     for (ControlKind kind : kinds)
-      if (control->Kind() == kind && !key.empty() && LowerAscii(control->Name()) == key) return control;
+      if (control->Kind() == kind && LowerAscii(control->Name()) == key) return toolkit.Model().ModelOf(*control);
   }
   return nullptr;
 }
@@ -144,7 +147,7 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
   }
 
   PosixIniFiles ini(files);
-  HeadlessToolkit toolkit(out, err);
+  HeadlessToolkit toolkit(out, err, files);
   HeadlessShell shell(toolkit);
   PosixProcess process(0, nullptr);
   PosixClock systemClock;
@@ -176,7 +179,7 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
         for (const std::string& line : DumpLines(in)) toolkit.WriteLine(line);
         break;
       case ActionKind::Click: {
-        Control* button = FindOnWindow(toolkit, action.name, {ControlKind::Button});
+        ControlModel* button = FindOnWindow(toolkit, action.name, {ControlKind::Button});
         if (button == nullptr) {
           toolkit.WriteLine("no-button: " + EscapeTranscript(action.name));
           break;
@@ -186,34 +189,34 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
         break;
       }
       case ActionKind::Type: {
-        Control* field = FindOnWindow(toolkit, action.name, {ControlKind::Edit, ControlKind::Combo});
+        ControlModel* field = FindOnWindow(toolkit, action.name, {ControlKind::Edit, ControlKind::Combo});
         if (field == nullptr) {
           toolkit.WriteLine("no-control: " + EscapeTranscript(action.name));
           break;
         }
-        field->SetCaption(action.value);
+        field->UserSetCaption(action.value);
         break;
       }
       case ActionKind::Select: {
-        Control* list = FindOnWindow(toolkit, action.name, {ControlKind::ListBox, ControlKind::Combo});
+        ControlModel* list = FindOnWindow(toolkit, action.name, {ControlKind::ListBox, ControlKind::Combo});
         if (list == nullptr) {
           toolkit.WriteLine("no-control: " + EscapeTranscript(action.name));
           break;
         }
-        const std::int32_t index = ToInteger(action.value);
-        list->SetSelectedIndex(index);
+        // An index with no item clears the selection, as -1 does; a combo box keeps its text.
         // Picking an item from a combo box's drop-down makes it the box's text.
-        if (list->Kind() == ControlKind::Combo && index >= 0 && index < list->ItemCount())
-          list->SetCaption(list->Item(index));
+        list->UserSetSelectedIndex(ToInteger(action.value));
+        if (list->Kind() == ControlKind::Combo && list->SelectedIndex() >= 0)
+          list->UserSetCaption(list->Item(list->SelectedIndex()));
         break;
       }
       case ActionKind::Check: {
-        Control* box = FindOnWindow(toolkit, action.name, {ControlKind::Check, ControlKind::Radio});
+        ControlModel* box = FindOnWindow(toolkit, action.name, {ControlKind::Check, ControlKind::Radio});
         if (box == nullptr) {
           toolkit.WriteLine("no-control: " + EscapeTranscript(action.name));
           break;
         }
-        box->SetChecked(action.value == "1");
+        box->UserSetChecked(action.value == "1");
         break;
       }
     }

@@ -1,0 +1,424 @@
+// The dialog window and its controls as plain state, with the toolkit rules that every
+// toolkit shares. A view, when there is one, is told of every change the system makes;
+// without a view (the headless toolkit) the state is all there is.
+#include "platform/common/window_model.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/errors.h"
+
+namespace zr {
+
+namespace {
+
+// Where the window stands when it is created, and its client area.
+constexpr std::int32_t kInitialLeft = 207;
+constexpr std::int32_t kInitialTop = 152;
+constexpr std::int32_t kInitialClientWidth = 104;
+constexpr std::int32_t kInitialClientHeight = 1;
+// The window keeps its outer size, because "dialog create" sets the outer frame. The
+// initial client size is turned into an outer size with a nominal dialog frame: 3 pixels on
+// every side and a caption bar of 19 pixels.
+constexpr std::int32_t kNominalFrame = 3;
+constexpr std::int32_t kNominalCaptionBar = 19;
+
+// A text label without a display: each character 6 pixels wide, each line 13 pixels high.
+constexpr std::int64_t kHeadlessCharWidth = 6;
+constexpr std::int64_t kHeadlessLineHeight = 13;
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A component name is empty, or a letter or "_" followed by letters, digits and "_".
+bool IsComponentName(const std::string& name) {
+  if (name.empty()) return true;
+  if (!IsAsciiLetter(name[0]) && name[0] != '_') return false;
+  return std::all_of(name.begin() + 1, name.end(),
+                     [](char c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_'; });
+}
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The Windows-1252 characters of the bytes 0x80 to 0x9F. The five bytes that the code page
+// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) keep their Latin-1 value, as the system's
+// own code-page conversion gives them, so that no byte is lost or merged with another.
+constexpr char32_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Whether [bytes] is well-formed UTF-8: no overlong forms, no surrogates, nothing above
+// U+10FFFF, no cut sequence.
+bool IsValidUtf8(const std::string& bytes) {
+  size_t i = 0;
+  const size_t n = bytes.size();
+  while (i < n) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+      length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3;
+      if (b == 0xE0) low = 0xA0;
+      if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4;
+      if (b == 0xF0) low = 0x90;
+      if (b == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (n - i < length) return false;
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    if (second < low || second > high) return false;
+    for (size_t k = 2; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[i + k]);
+      if (next < 0x80 || next > 0xBF) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// The number of characters of a UTF-8 text: every byte that does not continue a sequence.
+std::int64_t CharacterCount(const std::string& utf8) {
+  return std::count_if(utf8.begin(), utf8.end(),
+                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+std::int32_t ClampToInt32(std::int64_t value) {
+  return static_cast<std::int32_t>(std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+std::string DisplayText(const std::string& bytes) {
+  if (IsValidUtf8(bytes)) return bytes;
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      out += c;
+    } else if (b < 0xA0) {
+      AppendUtf8(out, kCp1252High[b - 0x80]);
+    } else {
+      AppendUtf8(out, b);
+    }
+  }
+  return out;
+}
+
+Bounds HeadlessLabelSize(const std::string& caption) {
+  // A line ends at CR LF, CR or LF; a label always has at least one line, even when empty.
+  std::int64_t lines = 1;
+  std::int64_t longest = 0;
+  size_t start = 0;
+  const auto measure = [&](size_t end) {
+    longest = std::max(longest, CharacterCount(DisplayText(caption.substr(start, end - start))));
+  };
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] != '\r' && caption[i] != '\n') continue;
+    measure(i);
+    if (caption[i] == '\r' && i + 1 < caption.size() && caption[i + 1] == '\n') ++i;
+    start = i + 1;
+    ++lines;
+  }
+  measure(caption.size());
+  Bounds size;
+  size.width = ClampToInt32(longest * kHeadlessCharWidth);
+  size.height = ClampToInt32(lines * kHeadlessLineHeight);
+  return size;
+}
+
+// --- one control ---
+
+ControlModel::ControlModel(WindowModel& window, ControlKind kind) : window_(window), kind_(kind) {}
+
+ControlModel::~ControlModel() = default;
+
+void ControlModel::Notify(Change change) {
+  if (view_) view_->Refresh(*this, change);
+}
+
+void ControlModel::SetTop(std::int32_t top) {
+  bounds_.top = top;
+  Notify(Change::Bounds);
+}
+
+void ControlModel::SetLeft(std::int32_t left) {
+  bounds_.left = left;
+  Notify(Change::Bounds);
+}
+
+void ControlModel::SetWidth(std::int32_t width) {
+  bounds_.width = width;
+  Notify(Change::Bounds);
+}
+
+void ControlModel::SetHeight(std::int32_t height) {
+  bounds_.height = height;
+  Notify(Change::Bounds);
+}
+
+// A control that is hidden loses the focus.
+void ControlModel::SetVisible(bool visible) {
+  visible_ = visible;
+  Notify(Change::Visible);
+  if (!visible) window_.Defocus(*this);
+}
+
+// A control that is disabled loses the focus.
+void ControlModel::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  Notify(Change::Enabled);
+  if (!enabled) window_.Defocus(*this);
+}
+
+// A text label sizes itself to its caption: its width and height become the caption's size,
+// as the view measures it, or without a view as HeadlessLabelSize gives it.
+void ControlModel::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  Notify(Change::Caption);
+  if (kind_ != ControlKind::Text) return;
+  const Bounds size = view_ ? view_->LabelSize(caption_) : HeadlessLabelSize(caption_);
+  bounds_.width = size.width;
+  bounds_.height = size.height;
+  Notify(Change::Bounds);
+}
+
+void ControlModel::SetChecked(bool checked) {
+  checked_ = checked;
+  Notify(Change::Checked);
+  if (checked && kind_ == ControlKind::Radio) window_.UncheckOtherRadios(*this);
+}
+
+void ControlModel::UserSetChecked(bool checked) {
+  checked_ = checked;
+  if (checked && kind_ == ControlKind::Radio) window_.UncheckOtherRadios(*this);
+}
+
+void ControlModel::SetProgress(std::int32_t progress) {
+  progress_ = std::clamp<std::int32_t>(progress, 0, 100);
+  Notify(Change::Progress);
+}
+
+// The format follows the extension (the part after the last point of the last path
+// component), compared in lower case. The file is read first; a view then decodes it.
+void ControlModel::LoadPicture(const std::string& path) {
+  const size_t dir = path.find_last_of(window_.files().PathDelimiters());
+  const size_t dot = path.rfind('.');
+  std::string extension;
+  if (dot != std::string::npos && (dir == std::string::npos || dot > dir)) extension = path.substr(dot + 1);
+  extension = LowerAscii(extension);
+  if (extension != "bmp" && extension != "ico" && extension != "wmf" && extension != "emf")
+    throw PlatformError("Unknown picture file extension (." + extension + ")");
+  const std::string bytes = window_.files().ReadFile(path);
+  if (view_) {
+    const std::string problem = view_->ShowPicture(path, bytes);
+    if (!problem.empty()) throw PlatformError(problem);
+  }
+  picture_ = path;
+  Notify(Change::Picture);
+}
+
+std::string ControlModel::Item(std::int32_t index) const {
+  if (index < 0 || index >= ItemCount()) throw PlatformError("List index out of bounds");
+  return items_[static_cast<size_t>(index)];
+}
+
+// An item inserted at or before the selected one moves the selection with its item.
+void ControlModel::InsertItem(std::int32_t index, const std::string& text) {
+  const std::int32_t count = ItemCount();
+  if (index == -1) index = count;
+  if (index < 0 || index > count || count == std::numeric_limits<std::int32_t>::max())
+    throw PlatformError("Unable to insert a line");
+  items_.insert(items_.begin() + index, text);
+  Notify(Change::Items);
+  if (selected_ >= index) {
+    ++selected_;
+    Notify(Change::Selection);
+  }
+}
+
+void ControlModel::AddItem(const std::string& text) { InsertItem(-1, text); }
+
+// Deleting the selected item leaves nothing selected; deleting an item before it moves the
+// selection with its item.
+void ControlModel::DeleteItem(std::int32_t index) {
+  if (index < 0 || index >= ItemCount()) return;
+  items_.erase(items_.begin() + index);
+  Notify(Change::Items);
+  if (selected_ >= index) {
+    selected_ = selected_ == index ? -1 : selected_ - 1;
+    Notify(Change::Selection);
+  }
+}
+
+void ControlModel::ClearItems() {
+  items_.clear();
+  Notify(Change::Items);
+  if (selected_ != -1) {
+    selected_ = -1;
+    Notify(Change::Selection);
+  }
+}
+
+void ControlModel::SetSelectedIndex(std::int32_t index) {
+  selected_ = index >= 0 && index < ItemCount() ? index : -1;
+  Notify(Change::Selection);
+}
+
+void ControlModel::UserSetSelectedIndex(std::int32_t index) {
+  selected_ = index >= 0 && index < ItemCount() ? index : -1;
+}
+
+void ControlModel::SetView(std::unique_ptr<ControlView> view) { view_ = std::move(view); }
+
+// --- the window ---
+
+WindowModel::WindowModel(Files& files) : files_(files) {
+  state_.caption.assign(1, ' ');
+  state_.visible = false;
+  state_.bounds = Bounds{kInitialLeft, kInitialTop, kInitialClientWidth + 2 * kNominalFrame,
+                         kInitialClientHeight + kNominalCaptionBar + 2 * kNominalFrame};
+}
+
+WindowModel::~WindowModel() {
+  // The controls go first: a view may still refer to the window's view while it is destroyed.
+  focused_ = nullptr;
+  controls_.clear();
+}
+
+void WindowModel::Notify(Change change) {
+  if (view_) view_->Refresh(*this, change);
+}
+
+ControlModel& WindowModel::Create(ControlKind kind) {
+  controls_.push_back(std::make_unique<ControlModel>(*this, kind));
+  return *controls_.back();
+}
+
+ControlModel* WindowModel::ModelOf(const Control& control) const {
+  for (const auto& owned : controls_)
+    if (owned.get() == &control) return owned.get();
+  return nullptr;
+}
+
+void WindowModel::SetName(ControlModel& control, const std::string& name) {
+  if (!IsComponentName(name)) throw PlatformError("''" + name + "'' is not a valid component name");
+  if (!name.empty()) {
+    const std::string key = LowerAscii(name);
+    for (const auto& other : controls_) {
+      if (other.get() != &control && !other->name_.empty() && LowerAscii(other->name_) == key)
+        throw PlatformError("A component named " + name + " already exists");
+    }
+  }
+  control.name_ = name;
+  control.Notify(Change::Name);
+}
+
+void WindowModel::Destroy(Control& control) {
+  const auto it = std::find_if(controls_.begin(), controls_.end(),
+                               [&](const auto& owned) { return owned.get() == &control; });
+  if (it == controls_.end()) return;
+  const bool hadFocus = focused_ == it->get();
+  if (hadFocus) focused_ = nullptr;
+  controls_.erase(it);
+  if (hadFocus) Notify(Change::Focus);
+}
+
+// The window's visibility does not matter: a control of a hidden window can take the focus
+// and holds it once the window is shown.
+void WindowModel::Focus(Control& control) {
+  ControlModel* model = ModelOf(control);
+  if (model == nullptr) return;
+  if (!model->visible_ || !model->enabled_) throw PlatformError("Cannot focus a disabled or invisible window");
+  focused_ = model;
+  model->Notify(Change::Focus);
+  Notify(Change::Focus);
+}
+
+void WindowModel::Defocus(const ControlModel& control) {
+  if (focused_ != &control) return;
+  focused_ = nullptr;
+  Notify(Change::Focus);
+}
+
+std::vector<Control*> WindowModel::Controls() const {
+  std::vector<Control*> all;
+  all.reserve(controls_.size());
+  for (const auto& control : controls_) all.push_back(control.get());
+  return all;
+}
+
+// Every other radio button of the window is unchecked: all radio buttons form one group.
+void WindowModel::UncheckOtherRadios(const ControlModel& checked) {
+  for (const auto& control : controls_) {
+    if (control.get() == &checked || control->kind_ != ControlKind::Radio || !control->checked_) continue;
+    control->checked_ = false;
+    control->Notify(Change::Checked);
+  }
+}
+
+void WindowModel::SetTop(std::int32_t top) {
+  state_.bounds.top = top;
+  Notify(Change::Bounds);
+}
+
+void WindowModel::SetLeft(std::int32_t left) {
+  state_.bounds.left = left;
+  Notify(Change::Bounds);
+}
+
+void WindowModel::SetWidth(std::int32_t width) {
+  state_.bounds.width = width;
+  Notify(Change::Bounds);
+}
+
+void WindowModel::SetHeight(std::int32_t height) {
+  state_.bounds.height = height;
+  Notify(Change::Bounds);
+}
+
+void WindowModel::SetCaption(const std::string& caption) {
+  state_.caption = caption;
+  Notify(Change::Caption);
+}
+
+void WindowModel::SetVisible(bool visible) {
+  state_.visible = visible;
+  Notify(Change::Visible);
+}
+
+void WindowModel::SetWaitCursor(bool wait) {
+  state_.waitCursor = wait;
+  Notify(Change::Cursor);
+}
+
+}  // namespace zr

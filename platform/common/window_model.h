@@ -1,0 +1,174 @@
+// The state of the dialog window and of its controls, with every rule that the toolkits
+// share: component names, focus refusal, the gauge range, the radio group, item
+// insertion, picture loading by extension. The headless toolkit is this model alone; the Qt
+// toolkit mirrors it in real widgets through views and feeds the user's changes back.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/toolkit.h"
+
+namespace zr {
+
+class ControlModel;
+class WindowModel;
+
+// What changed in a control or in the window, so that a view can redraw just that.
+enum class Change { Name, Bounds, Visible, Enabled, Caption, Checked, Progress, Picture, Items, Selection, Focus, Cursor };
+
+// A toolkit's view of one control (a real widget). The model tells it every change that
+// the system makes; a view never calls the model's system setters back for them.
+class ControlView {
+ public:
+  virtual ~ControlView() = default;
+  // Redraws what [change] names from [model]'s state.
+  virtual void Refresh(const ControlModel& model, Change change) = 0;
+  // Decodes and shows the picture [bytes] read from [path]; returns an error message when
+  // the picture cannot be drawn, or the empty text.
+  virtual std::string ShowPicture(const std::string& path, const std::string& bytes) = 0;
+  // The size the label needs for its caption (a text label sizes itself).
+  virtual Bounds LabelSize(const std::string& caption) = 0;
+};
+
+// The view of the window.
+class WindowView {
+ public:
+  virtual ~WindowView() = default;
+  virtual void Refresh(const WindowModel& model, Change change) = 0;
+};
+
+class ControlModel : public Control {
+ public:
+  ControlModel(WindowModel& window, ControlKind kind);
+  ~ControlModel() override;
+
+  ControlKind Kind() const override { return kind_; }
+  std::string Name() const override { return name_; }
+  Bounds GetBounds() const override { return bounds_; }
+  void SetTop(std::int32_t top) override;
+  void SetLeft(std::int32_t left) override;
+  void SetWidth(std::int32_t width) override;
+  void SetHeight(std::int32_t height) override;
+  bool Visible() const override { return visible_; }
+  void SetVisible(bool visible) override;
+  bool Enabled() const override { return enabled_; }
+  void SetEnabled(bool enabled) override;
+  std::string Caption() const override { return caption_; }
+  // A text label takes the size its caption needs.
+  void SetCaption(const std::string& caption) override;
+  bool Checked() const override { return checked_; }
+  // Checking a radio button unchecks every other radio button of the window.
+  void SetChecked(bool checked) override;
+  std::int32_t Progress() const override { return progress_; }
+  // Values below 0 become 0, values above 100 become 100.
+  void SetProgress(std::int32_t progress) override;
+  std::string PictureFile() const override { return picture_; }
+  // "Unknown picture file extension (.{ext})" for an extension other than bmp, ico, wmf and
+  // emf (compared in lower case); "Cannot open file {name}" for a file that cannot be read.
+  void LoadPicture(const std::string& path) override;
+
+  std::int32_t ItemCount() const override { return static_cast<std::int32_t>(items_.size()); }
+  // "List index out of bounds" outside 0 to count-1.
+  std::string Item(std::int32_t index) const override;
+  // -1 or the count appends; "Unable to insert a line" below -1 or beyond the count.
+  void InsertItem(std::int32_t index, const std::string& text) override;
+  void AddItem(const std::string& text) override;
+  // An index with no item does nothing; the selection follows the items.
+  void DeleteItem(std::int32_t index) override;
+  void ClearItems() override;
+  std::vector<std::string> Items() const override { return items_; }
+  std::int32_t SelectedIndex() const override { return selected_; }
+  // An index outside the items clears the selection.
+  void SetSelectedIndex(std::int32_t index) override;
+
+  // --- what the user changes through a view: the state follows, the view is not told ---
+  void UserSetCaption(const std::string& caption) { caption_ = caption; }
+  void UserSetChecked(bool checked);
+  void UserSetSelectedIndex(std::int32_t index);
+  void UserSetBounds(Bounds bounds) { bounds_ = bounds; }
+
+  void SetView(std::unique_ptr<ControlView> view);
+  ControlView* View() const { return view_.get(); }
+
+ private:
+  friend class WindowModel;
+  void Notify(Change change);
+
+  WindowModel& window_;
+  ControlKind kind_;
+  std::string name_;
+  Bounds bounds_;
+  bool visible_ = true;
+  bool enabled_ = true;
+  std::string caption_;
+  bool checked_ = false;
+  std::int32_t progress_ = 0;
+  std::string picture_;
+  std::vector<std::string> items_;
+  std::int32_t selected_ = -1;
+  std::unique_ptr<ControlView> view_;
+};
+
+class WindowModel {
+ public:
+  // Picture files are read through [files].
+  explicit WindowModel(Files& files);
+  ~WindowModel();
+
+  // A new unnamed control of [kind], owned by the window, in creation order.
+  ControlModel& Create(ControlKind kind);
+  // "''{name}'' is not a valid component name" unless [name] is empty or an identifier (a
+  // letter or "_", then letters, digits or "_"); "A component named {name} already exists"
+  // when another control bears it in any case. Empty names are allowed, several times.
+  void SetName(ControlModel& control, const std::string& name);
+  // Takes [control] off the window; its name becomes free; the window may lose its focus.
+  void Destroy(Control& control);
+  // "Cannot focus a disabled or invisible window" for a hidden or disabled control.
+  void Focus(Control& control);
+  // The focused control, or nullptr. A control that is hidden, disabled or destroyed while
+  // it has the focus leaves the window without a focused control.
+  ControlModel* Focused() const { return focused_; }
+  std::vector<Control*> Controls() const;
+  // The model of [control] when it stands on this window, else nullptr.
+  ControlModel* ModelOf(const Control& control) const;
+
+  const WindowState& State() const { return state_; }
+  void SetTop(std::int32_t top);
+  void SetLeft(std::int32_t left);
+  void SetWidth(std::int32_t width);
+  void SetHeight(std::int32_t height);
+  void SetCaption(const std::string& caption);
+  void SetVisible(bool visible);
+  void SetWaitCursor(bool wait);
+  // What the user changes: the window moved or resized through its frame.
+  void UserSetBounds(Bounds bounds) { state_.bounds = bounds; }
+
+  void SetView(WindowView* view) { view_ = view; }
+  Files& files() { return files_; }
+
+ private:
+  friend class ControlModel;
+  void UncheckOtherRadios(const ControlModel& checked);
+  // The focus leaves [control] when it has it (it was hidden, disabled or destroyed).
+  void Defocus(const ControlModel& control);
+  void Notify(Change change);
+
+  Files& files_;
+  WindowState state_;
+  std::vector<std::unique_ptr<ControlModel>> controls_;
+  ControlModel* focused_ = nullptr;
+  WindowView* view_ = nullptr;
+};
+
+// A text as the screen shows it: a text that is valid UTF-8 stays; any other is read as
+// Windows-1252 and given in UTF-8.
+std::string DisplayText(const std::string& bytes);
+// The size in pixels that a text label of [caption] takes without a display: 6 pixels a
+// character of its longest line, 13 pixels a line.
+Bounds HeadlessLabelSize(const std::string& caption);
+
+}  // namespace zr

@@ -1,0 +1,382 @@
+// The nine controls as real Qt widgets: what a script creates and changes is what the
+// widgets show, and what the user does to the widgets reaches the script.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <functional>
+#include <vector>
+
+#include "platform/common/window_model.h"
+#include "platform/errors.h"
+#include "platform/qt/qt_widgets.h"
+#include "tests/qt/qt_harness.h"
+
+namespace zr::qttest {
+namespace {
+
+QStringList ItemsOf(QListWidget* list) {
+  QStringList items;
+  for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+  return items;
+}
+
+QStringList ItemsOf(QComboBox* combo) {
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  return items;
+}
+
+// A 24-bit bitmap of [width] x [height] pixels, all of [colour], as a .bmp file holds it.
+std::string BitmapBytes(int width, int height, QRgb colour) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  return bytes.toStdString();
+}
+
+TEST(QtControls, EveryKindShowsWhatItsLineSays) {
+  Runtime runtime;
+  runtime.dir().Write("pic.bmp", BitmapBytes(20, 10, qRgb(255, 0, 0)));
+  ASSERT_EQ(runtime.Start("bitmap pic;5;6;40;30;pic.bmp\n"
+                          "button ok;10;60;75;25;OK\n"
+                          "check agree;40;10;120;17;I agree;1\n"
+                          "check later;40;140;120;17;Later;0\n"
+                          "combo choice;60;10;120;21;Second\n"
+                          "edit name;90;10;120;21;Bob\n"
+                          "listbox items;120;10;120;60\n"
+                          "list items,add,Apple\n"
+                          "list items,add,Pear\n"
+                          "list choice,add,First\n"
+                          "progress gauge;190;10;120;16;40\n"
+                          "radio r1;210;10;80;17;One;1\n"
+                          "radio r2;230;10;80;17;Two;1\n"
+                          "text hello;250;10;5;5;Hello\n"),
+            std::nullopt);
+
+  auto* pic = Widget<QLabel>("pic");
+  ASSERT_NE(pic, nullptr);
+  EXPECT_EQ(pic->geometry(), QRect(6, 5, 40, 30));
+  EXPECT_EQ(pic->pixmap().size(), QSize(20, 10)) << "a picture keeps its own size";
+  EXPECT_EQ(pic->pixmap().toImage().pixel(0, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(pic->alignment(), Qt::AlignLeft | Qt::AlignTop);
+
+  auto* ok = Widget<QPushButton>("ok");
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->geometry(), QRect(60, 10, 75, 25));
+  EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+
+  EXPECT_TRUE(Widget<QCheckBox>("agree")->isChecked());
+  EXPECT_EQ(Widget<QCheckBox>("agree")->text(), QStringLiteral("I agree"));
+  EXPECT_FALSE(Widget<QCheckBox>("later")->isChecked());
+
+  auto* choice = Widget<QComboBox>("choice");
+  ASSERT_NE(choice, nullptr);
+  EXPECT_TRUE(choice->isEditable());
+  EXPECT_EQ(choice->currentText(), QStringLiteral("Second")) << "the caption stays when an item is added";
+  EXPECT_EQ(ItemsOf(choice), QStringList{QStringLiteral("First")});
+
+  EXPECT_EQ(Widget<QLineEdit>("name")->text(), QStringLiteral("Bob"));
+
+  auto* items = Widget<QListWidget>("items");
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(ItemsOf(items), (QStringList{QStringLiteral("Apple"), QStringLiteral("Pear")}));
+  EXPECT_EQ(items->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_TRUE(items->selectedItems().isEmpty());
+
+  auto* gauge = Widget<Gauge>("gauge");
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_EQ(gauge->value(), 40);
+  EXPECT_EQ(gauge->geometry(), QRect(10, 190, 120, 16));
+
+  EXPECT_FALSE(Widget<QRadioButton>("r1")->isChecked()) << "all radio buttons form one group";
+  EXPECT_TRUE(Widget<QRadioButton>("r2")->isChecked());
+
+  auto* hello = Widget<QLabel>("hello");
+  ASSERT_NE(hello, nullptr);
+  const QFontMetrics metrics(hello->font());
+  EXPECT_EQ(hello->text(), QStringLiteral("Hello"));
+  EXPECT_EQ(hello->size(), metrics.size(0, QStringLiteral("Hello"))) << "a label sizes itself";
+  EXPECT_EQ(hello->font().pixelSize(), 11) << "controls take the window's font";
+}
+
+TEST(QtControls, ClickRunsTheButtonsSectionInsideTheClick) {
+  Runtime runtime;
+  ASSERT_EQ(runtime.Start("button ok;10;10;75;25;OK\n"
+                          "text msg;40;10;1;1;before\n"
+                          ":ok\n"
+                          "dialog set,msg,clicked @upper(now)\n"),
+            std::nullopt);
+  auto* msg = Widget<QLabel>("msg");
+  QTest::mouseClick(Widget<QPushButton>("ok"), Qt::LeftButton);
+  EXPECT_EQ(msg->text(), QStringLiteral("clicked NOW"));
+  EXPECT_EQ(msg->size(), QFontMetrics(msg->font()).size(0, QStringLiteral("clicked NOW")));
+}
+
+TEST(QtControls, PlatformErrorInAClickShowsTheToolkitBoxAndTheWindowStays) {
+  Runtime runtime;
+  ASSERT_EQ(runtime.Start("button ok;10;10;75;25;OK\n"
+                          "text msg;40;10;1;1;before\n"
+                          ":ok\n"
+                          "dialog set,msg,started\n"
+                          "edit bad;x;1;1;1;oops\n"
+                          "dialog set,msg,never\n"),
+            std::nullopt);
+  for (int click = 0; click < 2; ++click) {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    WhenModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      title = box->windowTitle();
+      text = box->text();
+      icon = box->icon();
+      box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(Widget<QPushButton>("ok"), Qt::LeftButton);
+    EXPECT_EQ(title, QStringLiteral("zr_qt_tests"));
+    EXPECT_EQ(text, QStringLiteral("'x' is not a valid integer value."));
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_TRUE(ZrWindow()->isVisible());
+    EXPECT_EQ(Widget<QLabel>("msg")->text(), QStringLiteral("started"));
+  }
+}
+
+TEST(QtControls, AButtonMayClearItselfInItsOwnClick) {
+  Runtime runtime;
+  ASSERT_EQ(runtime.Start("button go;1;1;40;20;first\n"
+                          ":go\n"
+                          "dialog clear,go\n"
+                          "button go;30;1;40;20;again\n"),
+            std::nullopt);
+  QTest::mouseClick(Widget<QPushButton>("go"), Qt::LeftButton);
+  Settle();
+  auto* again = Widget<QPushButton>("go");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->text(), QStringLiteral("again"));
+  EXPECT_EQ(ZrWindow()->findChildren<QPushButton*>().size(), 1);
+  QTest::mouseClick(again, Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(Widget<QPushButton>("go")->geometry().top(), 30);
+}
+
+TEST(QtControls, DialogCommandsReachTheWidgets) {
+  Runtime runtime;
+  ASSERT_EQ(runtime.Start("button ok;1;1;40;20;OK\n"
+                          "edit name;30;1;80;21;x\n"
+                          "listbox lb;60;1;80;60\n"
+                          "list lb,add,a\n"
+                          "list lb,add,b\n"
+                          "list lb,add,c\n"
+                          "dialog hide,ok\n"
+                          "dialog disable,name\n"
+                          "dialog set,lb,z\n"),
+            std::nullopt);
+  EXPECT_TRUE(Widget<QPushButton>("ok")->isHidden());
+  EXPECT_FALSE(Widget<QLineEdit>("name")->isEnabled());
+  auto* lb = Widget<QListWidget>("lb");
+  EXPECT_EQ(ItemsOf(lb), (QStringList{"a", "b", "c", "z"})) << "nothing selected: the value is added";
+
+  Control* list = runtime.ControlNamed("lb");
+  list->SetSelectedIndex(1);
+  EXPECT_EQ(lb->currentRow(), 1);
+  EXPECT_TRUE(lb->item(1)->isSelected());
+  runtime.toolkit().SetControlName(*runtime.ControlNamed("ok"), "ok");
+  runtime.ControlNamed("ok")->SetVisible(true);
+  runtime.ControlNamed("name")->SetEnabled(true);
+  runtime.toolkit().FocusControl(*runtime.ControlNamed("name"));
+  EXPECT_FALSE(Widget<QPushButton>("ok")->isHidden());
+  EXPECT_TRUE(Widget<QLineEdit>("name")->isEnabled());
+  EXPECT_TRUE(Widget<QLineEdit>("name")->hasFocus() || ZrWindow()->focusWidget() == Widget<QLineEdit>("name"));
+  runtime.ControlNamed("lb")->DeleteItem(1);
+  EXPECT_EQ(ItemsOf(lb), (QStringList{"a", "c", "z"}));
+  EXPECT_TRUE(lb->selectedItems().isEmpty()) << "deleting the selected item leaves nothing selected";
+}
+
+TEST(QtControls, FocusOnAHiddenWindowHoldsOnceItIsShown) {
+  Runtime runtime;
+  ASSERT_EQ(runtime.Start("edit a;1;1;80;21;\n"
+                          "edit b;30;1;80;21;\n"
+                          "dialog focus,b\n"),
+            std::nullopt);
+  Settle();
+  EXPECT_EQ(ZrWindow()->focusWidget(), Widget<QLineEdit>("b"));
+}
+
+// Every change of the items, wherever it falls, leaves the widget with the model's items.
+TEST(QtControls, ItemChangesKeepTheWidgetsItemsEqualToTheModels) {
+  struct Step {
+    const char* what;
+    std::function<void(Control&)> apply;
+  };
+  const std::vector<Step> steps = {
+      {"add to empty", [](Control& c) { c.AddItem("a"); }},
+      {"add", [](Control& c) { c.AddItem("b"); }},
+      {"insert first", [](Control& c) { c.InsertItem(0, "x"); }},
+      {"insert middle", [](Control& c) { c.InsertItem(2, "a"); }},
+      {"duplicate at end", [](Control& c) { c.AddItem("b"); }},
+      {"select", [](Control& c) { c.SetSelectedIndex(3); }},
+      {"insert before selection", [](Control& c) { c.InsertItem(1, "a"); }},
+      {"delete first", [](Control& c) { c.DeleteItem(0); }},
+      {"delete last", [](Control& c) { c.DeleteItem(c.ItemCount() - 1); }},
+      {"delete one of equal", [](Control& c) { c.DeleteItem(1); }},
+      {"delete out of range", [](Control& c) { c.DeleteItem(99); }},
+      {"clear", [](Control& c) { c.ClearItems(); }},
+      {"add after clear", [](Control& c) { c.AddItem("\xe9"); }},
+  };
+  for (ControlKind kind : {ControlKind::ListBox, ControlKind::Combo}) {
+    Runtime runtime;
+    Control& control = runtime.toolkit().CreateControl(kind);
+    runtime.toolkit().SetControlName(control, "target");
+    control.SetCaption("typed");
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.apply(control);
+      QStringList expected;
+      for (const std::string& item : control.Items()) expected << QString::fromUtf8(DisplayText(item));
+      if (kind == ControlKind::ListBox) {
+        auto* list = Widget<QListWidget>("target");
+        EXPECT_EQ(ItemsOf(list), expected);
+        const auto selected = list->selectedItems();
+        EXPECT_EQ(selected.isEmpty() ? -1 : list->row(selected.first()), control.SelectedIndex());
+      } else {
+        auto* combo = Widget<QComboBox>("target");
+        EXPECT_EQ(ItemsOf(combo), expected);
+        EXPECT_EQ(combo->currentIndex(), control.SelectedIndex());
+        EXPECT_EQ(combo->currentText(), QStringLiteral("typed"));
+      }
+    }
+  }
+}
+
+TEST(QtControls, WhatTheUserDoesReachesTheScript) {
+  Runtime runtime;
+  ASSERT_EQ(runtime.Start("edit name;1;1;80;21;Bob\n"
+                          "check c;30;1;80;17;C;0\n"
+                          "radio r1;50;1;80;17;One;1\n"
+                          "radio r2;70;1;80;17;Two;0\n"
+                          "listbox lb;90;1;80;60\n"
+                          "list lb,add,a\n"
+                          "list lb,add,b\n"
+                          "combo cb;160;1;80;21;\n"
+                          "list cb,add,first\n"
+                          "list cb,add,second\n"),
+            std::nullopt);
+  QTest::keyClicks(Widget<QLineEdit>("name"), QStringLiteral("by "));
+  QKeyEvent accented(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u00e9"));
+  QApplication::sendEvent(Widget<QLineEdit>("name"), &accented);
+  EXPECT_EQ(runtime.ControlNamed("name")->Caption(), "Bobby \xc3\xa9") << "typed text is UTF-8";
+
+  QTest::mouseClick(Widget<QCheckBox>("c"), Qt::LeftButton, {}, QPoint(5, 8));
+  EXPECT_TRUE(runtime.ControlNamed("c")->Checked());
+
+  QTest::mouseClick(Widget<QRadioButton>("r2"), Qt::LeftButton, {}, QPoint(5, 8));
+  EXPECT_TRUE(runtime.ControlNamed("r2")->Checked());
+  EXPECT_FALSE(runtime.ControlNamed("r1")->Checked());
+  EXPECT_FALSE(Widget<QRadioButton>("r1")->isChecked());
+  QTest::mouseClick(Widget<QRadioButton>("r2"), Qt::LeftButton, {}, QPoint(5, 8));
+  EXPECT_TRUE(Widget<QRadioButton>("r2")->isChecked()) << "a click never unchecks a radio button";
+  EXPECT_TRUE(runtime.ControlNamed("r2")->Checked());
+
+  auto* lb = Widget<QListWidget>("lb");
+  const QRect second = lb->visualItemRect(lb->item(1));
+  QTest::mouseClick(lb->viewport(), Qt::LeftButton, {}, second.center());
+  EXPECT_EQ(runtime.ControlNamed("lb")->SelectedIndex(), 1);
+
+  auto* cb = Widget<QComboBox>("cb");
+  cb->setCurrentIndex(1);  // as choosing from the drop-down list does
+  EXPECT_EQ(runtime.ControlNamed("cb")->SelectedIndex(), 1);
+  EXPECT_EQ(runtime.ControlNamed("cb")->Caption(), "second");
+}
+
+TEST(QtControls, TextsAreShownDecodedWithTheirLineBreaks) {
+  Runtime runtime;
+  Control& label = runtime.toolkit().CreateControl(ControlKind::Text);
+  runtime.toolkit().SetControlName(label, "t");
+  label.SetCaption("one\r\ntwo\xe9");
+  auto* widget = Widget<QLabel>("t");
+  EXPECT_EQ(widget->text(), QStringLiteral("one\ntwo\u00e9"));
+  const QFontMetrics metrics(widget->font());
+  EXPECT_EQ(widget->size(), metrics.size(0, QStringLiteral("one\ntwo\u00e9")));
+  EXPECT_GT(widget->height(), metrics.height()) << "two lines";
+  label.SetCaption("<b>&amp;</b>");
+  EXPECT_EQ(widget->textFormat(), Qt::PlainText);
+  label.SetCaption("");
+  EXPECT_EQ(widget->height(), metrics.height()) << "an empty label keeps one line";
+
+  Control& button = runtime.toolkit().CreateControl(ControlKind::Button);
+  runtime.toolkit().SetControlName(button, "b");
+  button.SetCaption("\x80 \xe9");
+  EXPECT_EQ(Widget<QPushButton>("b")->text(), QStringLiteral("\u20ac \u00e9"));
+}
+
+TEST(QtControls, GaugeDrawsItsBarAndKeepsItsRange) {
+  Runtime runtime;
+  Control& gauge = runtime.toolkit().CreateControl(ControlKind::Progress);
+  runtime.toolkit().SetControlName(gauge, "g");
+  gauge.SetLeft(0);
+  gauge.SetTop(0);
+  gauge.SetWidth(102);
+  gauge.SetHeight(30);
+  struct Case {
+    std::int32_t set;
+    int shown;
+  } cases[] = {{50, 50}, {150, 100}, {-5, 0}, {INT32_MIN, 0}, {INT32_MAX, 100}};
+  auto* widget = Widget<Gauge>("g");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    gauge.SetProgress(c.set);
+    EXPECT_EQ(widget->value(), c.shown);
+  }
+  gauge.SetProgress(50);
+  const QImage image = widget->grab().toImage();
+  EXPECT_EQ(image.pixelColor(0, 15), QColor(Qt::black)) << "the border";
+  EXPECT_EQ(image.pixelColor(10, 3), QColor(Qt::black)) << "the bar";
+  EXPECT_EQ(image.pixelColor(90, 3), QColor(Qt::white)) << "the rest";
+  bool textOnWhite = false;
+  for (int x = 51; x < 90; ++x)
+    for (int y = 2; y < 28; ++y) textOnWhite |= image.pixelColor(x, y).lightness() < 128;
+  EXPECT_TRUE(textOnWhite) << "the percentage is written in the middle";
+}
+
+TEST(QtControls, PicturesLoadByTheirFormatOrFailNamingTheFile) {
+  Runtime runtime;
+  Control& picture = runtime.toolkit().CreateControl(ControlKind::Bitmap);
+  runtime.toolkit().SetControlName(picture, "p");
+  auto* label = Widget<QLabel>("p");
+
+  QImage icon(16, 16, QImage::Format_ARGB32);
+  icon.fill(qRgb(0, 0, 255));
+  const std::string iconPath = runtime.dir().File("blue.ico");
+  ASSERT_TRUE(icon.save(QString::fromStdString(iconPath), "ICO"));
+  picture.LoadPicture(iconPath);
+  EXPECT_EQ(label->pixmap().size(), QSize(16, 16));
+  EXPECT_EQ(picture.PictureFile(), iconPath);
+
+  const std::string broken = runtime.dir().Write("broken.bmp", "BM this is no bitmap");
+  try {
+    picture.LoadPicture(broken);
+    ADD_FAILURE() << "a broken bitmap loads";
+  } catch (const PlatformError& error) {
+    EXPECT_EQ(error.Message(), "Cannot draw picture " + broken);
+  }
+  EXPECT_EQ(label->pixmap().size(), QSize(16, 16)) << "a failed load keeps the old picture";
+  EXPECT_EQ(picture.PictureFile(), iconPath);
+}
+
+}  // namespace
+}  // namespace zr::qttest

@@ -1,0 +1,283 @@
+// The "file" and "directory" commands on real files in a temporary directory: every
+// subcommand, every error row, and the file layer's own rules (read-only attribute, the
+// no-replace rename, the copy through a temporary file, names the system cannot take).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/posix/posix_platform.h"
+#include "tests/unit/harness.h"
+
+namespace zr {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+// Clears the owner-write bit of [path]: the file's read-only attribute.
+void MakeReadOnly(const std::string& path) { ASSERT_EQ(::chmod(path.c_str(), 0444), 0); }
+
+// The names in [directory], sorted, so a stray temporary file shows.
+std::vector<std::string> Entries(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// One script run in a prepared directory, its transcript, and what the files look like after.
+struct Case {
+  std::string title;
+  std::function<void(const TempDir&)> prepare;
+  std::string script;
+  std::string transcript;
+  std::function<void(const TempDir&)> check;
+};
+
+void RunCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    TempDir dir;
+    if (c.prepare) c.prepare(dir);
+    EXPECT_EQ(test::TranscriptIn(dir, c.script), c.transcript);
+    if (c.check) c.check(dir);
+  }
+}
+
+TEST(FileCommand, Subcommands) {
+  RunCases({
+      {"copy creates a missing target", [](const TempDir& d) { d.Write("a.txt", "alpha"); },
+       "file copy, a.txt, b.txt\r\ninfo done\r\n", "info: done\nexit: 0\n",
+       [](const TempDir& d) {
+         EXPECT_EQ(d.Read("b.txt"), "alpha");
+         EXPECT_EQ(Entries(d.path()), (std::vector<std::string>{"a.txt", "b.txt", "test.zr"}));
+       }},
+      {"copy cuts a longer target to the source's length",
+       [](const TempDir& d) {
+         d.Write("a.txt", "short");
+         d.Write("b.txt", "a much longer old content");
+       },
+       "file copy, a.txt, b.txt\r\n", "exit: 0\n",
+       [](const TempDir& d) {
+         EXPECT_EQ(d.Read("b.txt"), "short");
+         EXPECT_EQ(Entries(d.path()), (std::vector<std::string>{"a.txt", "b.txt", "test.zr"}));
+       }},
+      {"copy onto a shorter target, binary bytes kept",
+       [](const TempDir& d) {
+         d.Write("a.bin", std::string("\0\r\n\xff" "tail", 8));
+         d.Write("b.bin", "x");
+       },
+       "FILE COPY, a.bin, b.bin\r\n", "exit: 0\n",
+       [](const TempDir& d) { EXPECT_EQ(d.Read("b.bin"), std::string("\0\r\n\xff" "tail", 8)); }},
+      {"copy of a large file into another directory, old-style backslash names",
+       [](const TempDir& d) {
+         fs::create_directory(d.File("sub"));
+         std::string big;
+         for (int i = 0; i < 200000; ++i) big += static_cast<char>('a' + i % 26);
+         d.Write("big.txt", big);
+       },
+       "file Copy, big.txt, sub\\copy.txt\r\n", "exit: 0\n",
+       [](const TempDir& d) { EXPECT_EQ(d.Read("sub/copy.txt"), d.Read("big.txt")); }},
+      {"delete removes the file and the run goes on", [](const TempDir& d) { d.Write("a.txt", "x"); },
+       "file delete, a.txt\r\ninfo @file(a.txt)\r\n", "info: -1\nexit: 0\n",
+       [](const TempDir& d) { EXPECT_FALSE(fs::exists(d.File("a.txt"))); }},
+      {"rename moves the file into another directory and the run goes on",
+       [](const TempDir& d) {
+         d.Write("a.txt", "alpha");
+         fs::create_directory(d.File("sub"));
+       },
+       "file rename, a.txt, sub/b.txt\r\ninfo moved\r\n", "info: moved\nexit: 0\n",
+       [](const TempDir& d) {
+         EXPECT_FALSE(fs::exists(d.File("a.txt")));
+         EXPECT_EQ(d.Read("sub/b.txt"), "alpha");
+       }},
+  });
+}
+
+TEST(FileCommand, Errors) {
+  const auto intact = [](std::string name, std::string bytes) {
+    return [=](const TempDir& d) { EXPECT_EQ(d.Read(name), bytes); };
+  };
+  RunCases({
+      {"delete of a missing file", nullptr, "file delete, none.txt\r\ninfo after\r\n",
+       "application-error: File not found\nexit: 1\n", nullptr},
+      {"delete of a read-only file, whoever runs it",
+       [](const TempDir& d) { MakeReadOnly(d.Write("a.txt", "keep")); }, "file delete, a.txt\r\n",
+       "application-error: File access denied\nexit: 1\n", intact("a.txt", "keep")},
+      {"delete of a directory", [](const TempDir& d) { fs::create_directory(d.File("sub")); },
+       "file delete, sub\r\n", "application-error: File access denied\nexit: 1\n",
+       [](const TempDir& d) { EXPECT_TRUE(fs::is_directory(d.File("sub"))); }},
+      {"rename onto an existing target leaves both as they were",
+       [](const TempDir& d) {
+         d.Write("a.txt", "alpha");
+         d.Write("b.txt", "beta");
+       },
+       "file rename, a.txt, b.txt\r\n", "application-error: I/O error 183\nexit: 1\n",
+       [](const TempDir& d) {
+         EXPECT_EQ(d.Read("a.txt"), "alpha");
+         EXPECT_EQ(d.Read("b.txt"), "beta");
+       }},
+      {"rename of a missing file", nullptr, "file rename, none.txt, b.txt\r\n",
+       "application-error: File not found\nexit: 1\n", nullptr},
+      {"copy of a missing source creates nothing", nullptr, "file copy, none.txt, b.txt\r\n",
+       "application-error: File not found\nexit: 1\n",
+       [](const TempDir& d) { EXPECT_EQ(Entries(d.path()), std::vector<std::string>{"test.zr"}); }},
+      {"copy onto a read-only target leaves it as it was",
+       [](const TempDir& d) {
+         d.Write("a.txt", "new");
+         MakeReadOnly(d.Write("b.txt", "old and longer"));
+       },
+       "file copy, a.txt, b.txt\r\n", "application-error: File access denied\nexit: 1\n",
+       [](const TempDir& d) {
+         EXPECT_EQ(d.Read("b.txt"), "old and longer");
+         EXPECT_EQ(Entries(d.path()), (std::vector<std::string>{"a.txt", "b.txt", "test.zr"}));
+       }},
+      {"copy of a directory leaves the target as it was",
+       [](const TempDir& d) {
+         fs::create_directory(d.File("sub"));
+         d.Write("b.txt", "old");
+       },
+       "file copy, sub, b.txt\r\n", "application-error: File access denied\nexit: 1\n", intact("b.txt", "old")},
+      {"copy into a missing directory", [](const TempDir& d) { d.Write("a.txt", "x"); },
+       "file copy, a.txt, none/b.txt\r\n", "application-error: File not found\nexit: 1\n", nullptr},
+      {"copy without a target", [](const TempDir& d) { d.Write("a.txt", "x"); }, "file copy, a.txt\r\n",
+       "error: ERROR - File requires parameters\\r\\nLine: 1\nexit: 0\n", nullptr},
+      {"rename without a target", [](const TempDir& d) { d.Write("a.txt", "x"); },
+       "info first\r\nfile rename, a.txt,   \r\n",
+       "info: first\nerror: ERROR - File requires parameters\\r\\nLine: 2\nexit: 0\n", intact("a.txt", "x")},
+      {"no source", nullptr, "file delete\r\n", "error: ERROR - File requires parameters\\r\\nLine: 1\nexit: 0\n",
+       nullptr},
+      {"no subcommand", nullptr, "file , a.txt, b.txt\r\n",
+       "error: ERROR - File requires parameters\\r\\nLine: 1\nexit: 0\n", nullptr},
+      {"an unknown subcommand, lower-cased in the message", nullptr, "file MOVE, a.txt, b.txt\r\n",
+       "error: ERROR - Unknown File command \"move\"\\r\\nLine: 1\nexit: 0\n", nullptr},
+  });
+}
+
+TEST(DirectoryCommand, SubcommandsAndErrors) {
+  RunCases({
+      {"create, change into it, and relative names follow", nullptr,
+       "directory create, sub\r\ndirectory CHANGE, sub\r\nfile copy, ..\\test.zr, copy.zr\r\ninfo @file(copy.zr)\r\n",
+       "info: -10\nexit: 0\n",
+       [](const TempDir& d) { EXPECT_TRUE(fs::exists(d.File("sub/copy.zr"))); }},
+      {"delete removes an empty directory", [](const TempDir& d) { fs::create_directory(d.File("sub")); },
+       "directory Delete, sub\r\ninfo gone\r\n", "info: gone\nexit: 0\n",
+       [](const TempDir& d) { EXPECT_FALSE(fs::exists(d.File("sub"))); }},
+      {"create of an existing directory", [](const TempDir& d) { fs::create_directory(d.File("sub")); },
+       "directory create, sub\r\n", "application-error: I/O error 183\nexit: 1\n", nullptr},
+      {"create without its parent", nullptr, "directory create, none/sub\r\n",
+       "application-error: File not found\nexit: 1\n", nullptr},
+      {"delete of a directory that holds a file",
+       [](const TempDir& d) {
+         fs::create_directory(d.File("sub"));
+         d.Write("sub/a.txt", "x");
+       },
+       "directory delete, sub\r\n", "application-error: I/O error 145\nexit: 1\n",
+       [](const TempDir& d) { EXPECT_EQ(d.Read("sub/a.txt"), "x"); }},
+      {"delete of a missing directory", nullptr, "directory delete, none\r\n",
+       "application-error: File not found\nexit: 1\n", nullptr},
+      {"change to a missing directory", nullptr, "directory change, none\r\n",
+       "application-error: File not found\nexit: 1\n", nullptr},
+      {"an unknown subcommand does nothing", [](const TempDir& d) { fs::create_directory(d.File("sub")); },
+       "directory remove, sub\r\ninfo still here\r\n", "info: still here\nexit: 0\n",
+       [](const TempDir& d) { EXPECT_TRUE(fs::is_directory(d.File("sub"))); }},
+      {"no path", nullptr, "directory create\r\n",
+       "error: ERROR - Directory requires parameters\\r\\nLine: 1\nexit: 0\n", nullptr},
+      {"no subcommand", nullptr, "directory , sub\r\n",
+       "error: ERROR - Directory requires parameters\\r\\nLine: 1\nexit: 0\n", nullptr},
+  });
+}
+
+// The file layer itself, called directly.
+
+std::string FailureOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const PlatformError& e) {
+    return e.Message();
+  }
+  return "(no error)";
+}
+
+TEST(PosixFiles, ReadOnlyAttributeComesFromTheOwnerWriteBit) {
+  TempDir dir;
+  PosixFiles files;
+  const std::string file = dir.Write("a.txt", "x");
+  EXPECT_FALSE(files.IsReadOnly(file));
+  files.SetReadOnly(file, true);
+  EXPECT_TRUE(files.IsReadOnly(file));
+  EXPECT_EQ(FailureOf([&] { files.DeleteFile(file); }), "File access denied");
+  files.SetReadOnly(file, false);
+  EXPECT_FALSE(files.IsReadOnly(file));
+  files.DeleteFile(file);
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(PosixFiles, CopyWritesThroughALinkAndKeepsTheTargetsPermissions) {
+  TempDir dir;
+  PosixFiles files;
+  dir.Write("a.txt", "new");
+  const std::string real = dir.Write("real.txt", "old longer text");
+  ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+  fs::create_symlink("real.txt", dir.File("link.txt"));
+  files.CopyFile(dir.File("a.txt"), dir.File("link.txt"));
+  EXPECT_TRUE(fs::is_symlink(dir.File("link.txt")));
+  EXPECT_EQ(dir.Read("real.txt"), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(PosixFiles, RenameKeepsAnExistingDirectoryTarget) {
+  TempDir dir;
+  PosixFiles files;
+  dir.Write("a.txt", "x");
+  fs::create_directory(dir.File("sub"));
+  EXPECT_EQ(FailureOf([&] { files.RenameFile(dir.File("a.txt"), dir.File("sub")); }), "I/O error 183");
+  EXPECT_TRUE(fs::is_directory(dir.File("sub")));
+}
+
+TEST(PosixFiles, NameWithANulByteIsRefusedNotCut) {
+  TempDir dir;
+  PosixFiles files;
+  const std::string keep = dir.Write("keep.txt", "x");
+  const std::string cut = keep + std::string("\0.bak", 5);
+  for (const auto& operation : std::vector<std::function<void()>>{
+           [&] { files.DeleteFile(cut); },
+           [&] { files.RenameFile(cut, dir.File("other.txt")); },
+           [&] { files.CopyFile(dir.File("test.zr"), cut); },
+           [&] { files.RemoveDirectory(dir.path() + std::string("\0x", 2)); },
+       })
+    EXPECT_EQ(FailureOf(operation), "Invalid filename");
+  EXPECT_EQ(dir.Read("keep.txt"), "x");
+  EXPECT_FALSE(files.Exists(cut));
+  EXPECT_TRUE(fs::is_directory(dir.path()));
+}
+
+TEST(PosixFiles, ErrorCodesMapOntoTheLanguagesMessages) {
+  struct Row {
+    int error;
+    std::string message;
+  };
+  for (const Row& row : std::vector<Row>{{ENOENT, "File not found"},
+                                         {ENOTDIR, "Invalid filename"},
+                                         {ENAMETOOLONG, "Invalid filename"},
+                                         {EMFILE, "Too many open files"},
+                                         {EACCES, "File access denied"},
+                                         {EROFS, "File access denied"},
+                                         {ENOSPC, "Disk full"},
+                                         {EEXIST, "I/O error 183"},
+                                         {ENOTEMPTY, "I/O error 145"},
+                                         {EXDEV, "I/O error 18"}})
+    EXPECT_EQ(FailureOf([&] { ThrowIoError(row.error); }), row.message) << row.error;
+}
+
+}  // namespace
+}  // namespace zr

@@ -1,0 +1,219 @@
+// The real-number functions and the truth-valued comparisons: the routines themselves, and
+// the functions as scripts call them, with their numeric checks, messages and platform
+// errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "functions/numeric.h"
+#include "platform/errors.h"
+#include "tests/unit/harness.h"
+
+namespace zr {
+namespace {
+
+Real R(const char* text) { return ParseReal(text); }
+
+// The platform error that [action] raises, or "(none)".
+template <typename Action>
+std::string PlatformMessage(Action action) {
+  try {
+    action();
+  } catch (const PlatformError& error) {
+    return error.Message();
+  }
+  return "(none)";
+}
+
+TEST(Numeric, RealRoutinesRoundTheirResultOnce) {
+  struct Case {
+    Real result;
+    long double expected;
+  };
+  const std::vector<Case> cases = {
+      {numeric::Fadd(R("1.5"), R("2")), 3.5L},
+      {numeric::Fsub(R("1"), R("2.25")), -1.25L},
+      {numeric::Fmul(R("2.5"), R("4")), 10.0L},
+      // 0.1 + 0.2 is computed on the held operands and rounded once.
+      {numeric::Fadd(R("0.1"), R("0.2")), RoundToReal(R("0.1").value + R("0.2").value).value},
+      {numeric::Fsub(R("0.1"), R("0.1")), 0.0L},
+      // A product below the smallest magnitude is 0.
+      {numeric::Fmul(R("1e-20"), R("1e-20")), 0.0L},
+      {numeric::Fsqt(R("16")), 4.0L},
+      {numeric::Fsqt(R("2")), 0x1.6a09e667f4p+0L},
+      {numeric::Fsqt(R("0")), 0.0L},
+      {numeric::Fsin(R("0")), 0.0L},
+      {numeric::Fcos(R("0")), 1.0L},
+      {numeric::Fatn(R("1")), RoundToReal(0.785398163397448309616L).value},
+      {numeric::Fatn(R("1e38")), RoundToReal(1.57079632679489661923L).value},
+      // From 2^63 on, sine and cosine are 0.
+      {numeric::Fsin(R("9223372036854775808")), 0.0L},
+      {numeric::Fcos(R("-9223372036854775808")), 0.0L},
+      {numeric::Fsin(R("1e30")), 0.0L},
+      {numeric::Fcos(R("10000000000000000000")), 0.0L},
+      // Just below 2^63 the sine is taken.
+      {numeric::Fcos(R("9223372036846387200")), RoundToReal(std::cos(9223372036846387200.0L)).value},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(cases[i].result.value, cases[i].expected) << "case " << i;
+  }
+}
+
+TEST(Numeric, RealRoutineErrors) {
+  EXPECT_EQ(PlatformMessage([] { numeric::Fmul(R("10000000000000000000"), R("100000000000000000000")); }),
+            "Floating point overflow");
+  EXPECT_EQ(PlatformMessage([] { numeric::Fadd(R("1.7e38"), R("1.7e38")); }), "Floating point overflow");
+  EXPECT_EQ(PlatformMessage([] { numeric::Fsqt(R("-4")); }), "Invalid floating point operation");
+}
+
+TEST(Numeric, FormatReadsTheWrittenValueBack) {
+  struct Case {
+    std::int32_t width;
+    std::int32_t decimals;
+    const char* value;
+    long double expected;
+  };
+  const std::vector<Case> cases = {
+      {8, 2, "3.14159", R("3.14").value},
+      {0, 0, "2.5", 3.0L},
+      {0, 0, "-2.5", -3.0L},
+      {0, 2, "0.125", R("0.13").value},
+      {0, 2, "2.675", R("2.67").value},
+      {-1, 2, "2.5", 2.5L},
+      {-1, -1, "2.75", R("2.8").value},  // scientific with two digits
+      {23, -1, "3.14159", R("3.14158999999927").value},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(numeric::Format(c.width, c.decimals, R(c.value)).value, c.expected)
+        << c.width << ", " << c.decimals << ", " << c.value;
+  }
+}
+
+TEST(Numeric, TruthRoutines) {
+  using numeric::kFalse;
+  using numeric::kTrue;
+  EXPECT_EQ(numeric::Not("-10"), kFalse);
+  EXPECT_EQ(numeric::Not("-1"), kTrue);
+  EXPECT_EQ(numeric::Not(""), kTrue);
+  EXPECT_EQ(numeric::Not(" -10"), kFalse);  // not exactly -10, and not empty
+  EXPECT_EQ(numeric::Not(" "), kFalse);
+  EXPECT_EQ(numeric::Not("0"), kFalse);
+  EXPECT_EQ(numeric::Null(""), kTrue);
+  EXPECT_EQ(numeric::Null("   "), kTrue);
+  EXPECT_EQ(numeric::Null("\t"), kFalse);
+  EXPECT_EQ(numeric::Both("a", "b"), kTrue);
+  EXPECT_EQ(numeric::Both("a", "  "), kFalse);
+  EXPECT_EQ(numeric::Both("", "b"), kFalse);
+  EXPECT_EQ(numeric::Both(" ", ""), -20);
+}
+
+struct Case {
+  std::string expression;
+  std::string expected;
+};
+
+void ExpectAll(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(test::Eval(c.expression), c.expected) << c.expression;
+}
+
+std::string Error(const std::string& message) { return "error: " + message + "\\r\\nLine: 1"; }
+
+TEST(Numeric, RealFunctionsInScripts) {
+  ExpectAll({
+      {"@fadd(1.5, 2)", "3.50"},
+      {"@fsub(1, 2.25)", "-1.25"},
+      {"@fmul(2.5, 4)", "10.00"},
+      {"@fadd(0.125, 0)", "0.13"},
+      {"@fsub(1, 1.001)", "-0.00"},
+      {"@fadd(1.5x, 0)", Error("ERROR - @FADD requires numeric parameters")},
+      {"@fadd(1, 1e5)", Error("ERROR - @FADD requires numeric parameters")},
+      {"@fsub(a, 1)", Error("ERROR - @FSUB requires numeric parameters")},
+      {"@fmul(1e20, 1e20)", Error("ERROR - @FMUL requires numeric parameters")},
+      {"@fmul(10000000000000000000, 100000000000000000000)",
+       "application-error: Floating point overflow"},
+      // The empty text passes the numeric check and reads as 0.
+      {"@fadd(, 2)", "2.00"},
+      {"@fsqt(2)", "1.41"},
+      {"@fsqt(0)", "0.00"},
+      {"@fsqt(16)", "4.00"},
+      {"@fsqt(-4)", "application-error: Invalid floating point operation"},
+      {"@fsqt(2.25)", "application-error: '2.25' is not a valid integer value"},
+      {"@fsin(0)", "0.00"},
+      {"@fcos(0)", "1.00"},
+      {"@fatn(1)", "0.79"},
+      {"@fatn(-1)", "-0.79"},
+      {"@fsin(1e30)", "0.00"},
+      {"@fsin(x)", "0.00"},  // no numeric check: x reads as 0
+      {"@fcos(1e30)", Error("ERROR - @FCOS requires numeric data")},
+      {"@fcos(10000000000000000000)", "0.00"},
+      {"@fatn(1e30)", Error("ERROR - @FATN requires numeric parameter")},
+  });
+}
+
+TEST(Numeric, FormatInScripts) {
+  ExpectAll({
+      {"@format(3.14159, 8.2)", "    3.14"},
+      {"@format(2.5, 0.0)", "3"},
+      {"@format(-2.5, 0.0)", "-3"},
+      {"@format(0.125, 0.2)", "0.13"},
+      {"@format(2.675, 0.2)", "2.67"},
+      {"@format(-1.5, 8.3)", "  -1.500"},
+      {"@format(2.5, -1.2)", " 2.50000000000000E+0000"},
+      // Negative decimals: written in the scientific form, read back and written again.
+      {"@format(2.75, 0.-2)", " 2.8E+0000"},
+      {"@format(1, 0.300)", "1." + std::string(255, '0')},
+      {"@format(3, 8)", Error("ERROR - @FORMAT requires decimal parameter (#.#) for formatting")},
+      {"@format(3, 8. )", Error("ERROR - @FORMAT requires decimal parameter (#.#) for formatting")},
+      {"@format(x, 8.2)", Error("ERROR - @FORMAT requires numeric parameters")},
+      {"@format(1, x.2)", Error("ERROR - @FORMAT requires numeric parameters")},
+  });
+}
+
+TEST(Numeric, ComparisonsInScripts) {
+  ExpectAll({
+      {"@greater(10, 9)", "-10"},
+      {"@greater(9, 10)", "-1"},
+      {"@greater(10, 10)", "-1"},
+      {"@greater(1.5, 1.25)", "-10"},
+      {"@greater(-1, -2)", "-10"},
+      {"@greater(abc, xy)", "-10"},
+      {"@greater(ab, xyz)", "-1"},
+      {"@greater(2, abc)", "-1"},
+      {"@greater(, 1)", Error("ERROR - @GREATER requires two parameters")},
+      {"@greater(1)", Error("ERROR - @GREATER requires two parameters")},
+      {"@equal(1.0, 1)", "-10"},
+      {"@equal(0.1, 0.10000000000002)", "-10"},  // both read as the same 6-byte real
+      {"@equal(0.1, 0.2)", "-1"},
+      {"@equal(Abc, abc)", "-10"},
+      {"@equal(Abc, abc, exact)", "-1"},
+      {"@equal(abc, abc, EXACT)", "-10"},
+      {"@equal(abc, abc,  Exact )", "-10"},
+      {"@equal(abc, abd)", "-1"},
+      {"@equal(abc, abd, fuzzy)", Error("ERROR - @EQUAL syntax error")},
+      {"@equal(1, 1, fuzzy)", "-10"},
+      {"@equal(, 0)", "-10"},
+      {"@not(-10)", "-1"},
+      {"@not(-1)", "-10"},
+      {"@not()", "-10"},
+      {"@not(0)", "-1"},
+      {"@not(yes)", "-1"},
+      {"@not(@greater(2, 1))", "-1"},
+      {"@null()", "-10"},
+      {"@null(x)", "-1"},
+      {"@both(a, b)", "-10"},
+      {"@both(a, )", "-1"},
+      {"@both(, b)", "-1"},
+      {"@both(, )", "-20"},
+  });
+}
+
+TEST(Numeric, NullOfAVariableHoldingBlanks) {
+  const std::string transcript = test::Transcript("%A = \"   \"\r\n%Z = @null(%A)\r\ninfo <%Z>\r\n");
+  EXPECT_EQ(transcript.substr(0, transcript.find('\n')), "info: <-10>");
+}
+
+}  // namespace
+}  // namespace zr
