@@ -14,6 +14,7 @@
 
 #include "platform/common/io_errors.h"
 #include "platform/errors.h"
+#include "platform/posix/descriptor.h"
 #include "platform/posix/posix_platform.h"
 
 namespace zr {
@@ -50,39 +51,7 @@ void ThrowIoError(int error) { throw PlatformError(IoErrorMessage(LanguageErrorC
 
 namespace {
 
-// An open file descriptor, closed when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now and tells whether the close succeeded.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
 
- private:
-  int fd_;
-};
-
-// Writes all of [bytes] to [fd]; false with errno set on failure.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
 
 // Whether [name] matches [pattern], where "*" stands for any run of characters and "?" for
 // any one character.

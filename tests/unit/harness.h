@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/errors.h"
+
 namespace zr::test {
 
 // A fresh directory under the system's temporary directory, removed with its contents.
@@ -32,6 +34,17 @@ std::string Transcript(const std::string& script, const std::vector<std::string>
 // The same in a given directory, for tests that prepare files beside the script.
 std::string TranscriptIn(const TempDir& dir, const std::string& script,
                          const std::vector<std::string>& actions = {});
+// The message of the platform error that [action] raises, or "(none)" when it raises none.
+template <typename Action>
+std::string PlatformMessage(Action action) {
+  try {
+    action();
+  } catch (const PlatformError& error) {
+    return error.Message();
+  }
+  return "(none)";
+}
+
 // The value of [expression] assigned to a variable, or the first transcript line when the
 // run ended otherwise (such as "error: ERROR - ...\r\nLine: 1").
 std::string Eval(const std::string& expression);

@@ -21,6 +21,8 @@
 namespace zr {
 namespace {
 
+using test::PlatformMessage;
+
 using test::TempDir;
 
 // The service as the runtime builds it, over the real file services.
@@ -28,17 +30,6 @@ struct Service {
   PosixFiles files;
   PosixIniFiles ini{files};
 };
-
-// The message of the platform error that [write] raises, or "" when it raises none.
-template <typename F>
-std::string PlatformMessage(F write) {
-  try {
-    write();
-  } catch (const PlatformError& e) {
-    return e.Message();
-  }
-  return "";
-}
 
 // A file system mounted at a directory for the length of a test, and unmounted after.
 class Mount {

@@ -15,18 +15,9 @@
 namespace zr {
 namespace {
 
-Real R(const char* text) { return ParseReal(text); }
+using test::PlatformMessage;
 
-// The platform error that [action] raises, or "(none)".
-template <typename Action>
-std::string PlatformMessage(Action action) {
-  try {
-    action();
-  } catch (const PlatformError& error) {
-    return error.Message();
-  }
-  return "(none)";
-}
+Real R(const char* text) { return ParseReal(text); }
 
 TEST(Numeric, RealRoutinesRoundTheirResultOnce) {
   struct Case {

@@ -3,6 +3,8 @@
 // forms of writing them.
 #include <gtest/gtest.h>
 
+#include "tests/unit/harness.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -16,19 +18,10 @@
 namespace zr {
 namespace {
 
+using test::PlatformMessage;
+
 constexpr long double kLargest = 0x1.fffffffffep+126L;  // (2^40 - 1) * 2^87
 constexpr long double kSmallest = 0x1p-128L;
-
-// The platform error that [action] raises, or "(none)".
-template <typename Action>
-std::string PlatformMessage(Action action) {
-  try {
-    action();
-  } catch (const PlatformError& error) {
-    return error.Message();
-  }
-  return "(none)";
-}
 
 TEST(Real, RoundsToFortyBitsWithHalvesAwayFromZero) {
   struct Case {

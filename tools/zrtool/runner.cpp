@@ -179,8 +179,10 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
         for (const std::string& line : DumpLines(in)) toolkit.WriteLine(line);
         break;
       case ActionKind::Click: {
+        // A button the user cannot reach (hidden, disabled, or on a hidden window) cannot
+        // be clicked either.
         ControlModel* button = FindOnWindow(toolkit, action.name, {ControlKind::Button});
-        if (button == nullptr) {
+        if (button == nullptr || !button->Visible() || !button->Enabled() || !toolkit.Window().visible) {
           toolkit.WriteLine("no-button: " + EscapeTranscript(action.name));
           break;
         }
