@@ -28,6 +28,7 @@ std::optional<QImage> DrawEnhancedMetafile(const std::string&) { return std::nul
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 #include <variant>
@@ -1030,6 +1031,25 @@ GdiObject StockObject(std::uint32_t index) {
   }
 }
 
+// Whether the player draws or keeps anything of records of [type].
+bool IsPlayedEmfRecord(std::uint32_t type) {
+  static constexpr std::uint32_t kPlayed[] = {
+      U_EMR_HEADER, U_EMR_POLYBEZIER, U_EMR_POLYGON, U_EMR_POLYLINE, U_EMR_POLYBEZIERTO, U_EMR_POLYLINETO,
+      U_EMR_POLYPOLYLINE, U_EMR_POLYPOLYGON, U_EMR_SETWINDOWEXTEX, U_EMR_SETWINDOWORGEX, U_EMR_SETVIEWPORTEXTEX,
+      U_EMR_SETVIEWPORTORGEX, U_EMR_EOF, U_EMR_SETPIXELV, U_EMR_SETMAPMODE, U_EMR_SETBKMODE, U_EMR_SETPOLYFILLMODE,
+      U_EMR_SETTEXTALIGN, U_EMR_SETTEXTCOLOR, U_EMR_SETBKCOLOR, U_EMR_MOVETOEX, U_EMR_EXCLUDECLIPRECT,
+      U_EMR_INTERSECTCLIPRECT, U_EMR_SCALEVIEWPORTEXTEX, U_EMR_SCALEWINDOWEXTEX, U_EMR_SAVEDC, U_EMR_RESTOREDC,
+      U_EMR_SETWORLDTRANSFORM, U_EMR_MODIFYWORLDTRANSFORM, U_EMR_SELECTOBJECT, U_EMR_CREATEPEN,
+      U_EMR_CREATEBRUSHINDIRECT, U_EMR_DELETEOBJECT, U_EMR_ELLIPSE, U_EMR_RECTANGLE, U_EMR_ROUNDRECT, U_EMR_ARC,
+      U_EMR_CHORD, U_EMR_PIE, U_EMR_CREATEPALETTE, U_EMR_LINETO, U_EMR_BEGINPATH, U_EMR_ENDPATH,
+      U_EMR_CLOSEFIGURE, U_EMR_FILLPATH, U_EMR_STROKEANDFILLPATH, U_EMR_STROKEPATH, U_EMR_ABORTPATH,
+      U_EMR_EXTSELECTCLIPRGN, U_EMR_BITBLT, U_EMR_STRETCHBLT, U_EMR_SETDIBITSTODEVICE, U_EMR_STRETCHDIBITS,
+      U_EMR_EXTCREATEFONTINDIRECTW, U_EMR_EXTTEXTOUTA, U_EMR_EXTTEXTOUTW, U_EMR_POLYBEZIER16, U_EMR_POLYGON16,
+      U_EMR_POLYLINE16, U_EMR_POLYBEZIERTO16, U_EMR_POLYLINETO16, U_EMR_POLYPOLYLINE16, U_EMR_POLYPOLYGON16,
+      U_EMR_CREATEMONOBRUSH, U_EMR_CREATEDIBPATTERNBRUSHPT, U_EMR_EXTCREATEPEN};
+  return std::find(std::begin(kPlayed), std::end(kPlayed), type) != std::end(kPlayed);
+}
+
 void PlayEmfRecord(Player& player, std::map<std::uint32_t, GdiObject>& objects, const EmfRecord& r) {
   DeviceContext& dc = player.dc();
   switch (r.type()) {
@@ -1315,7 +1335,8 @@ std::optional<QImage> DrawEnhancedMetafile(const std::string& content) {
     if (size < 8 || size % 4 != 0 || size > file.size() - at) return std::nullopt;
     const EmfRecord record{file.Sub(at, size)};
     // libUEMF reads a record's fields in place; it wants them aligned as the file has them.
-    if (reinterpret_cast<std::uintptr_t>(record.bytes.At(0)) % 4 == 0 &&
+    // Records of other types are passed over unread.
+    if (IsPlayedEmfRecord(record.type()) && reinterpret_cast<std::uintptr_t>(record.bytes.At(0)) % 4 == 0 &&
         U_emf_record_safe(reinterpret_cast<const char*>(record.bytes.At(0))) != 0)
       records.push_back(record);
     if (record.type() == U_EMR_EOF) break;

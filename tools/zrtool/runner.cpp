@@ -73,8 +73,8 @@ constexpr const char* kKindWords[] = {"bitmap", "button", "check", "combo", "edi
 // matches names (trimmed, without regard to case; an empty name matches nothing).
 ControlModel* FindOnWindow(HeadlessToolkit& toolkit, const std::string& name,
                            std::initializer_list<ControlKind> kinds) {
+  // An empty name finds the first control without a name, which a user can click too.
   const std::string key = LowerAscii(TrimSpaces(name));
-  if (key.empty()) return nullptr;
   for (Control* control : toolkit.Controls()) {
     for (ControlKind kind : kinds)
       if (control->Kind() == kind && LowerAscii(control->Name()) == key) return toolkit.Model().ModelOf(*control);
