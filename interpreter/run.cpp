@@ -258,6 +258,8 @@ void ButtonClick(Interpreter& in, Control& button) {
     in.platform.toolkit.ShowPlatformError(error.Message());
   } catch (const std::bad_alloc&) {
     in.platform.toolkit.ShowPlatformError("Out of memory");
+  } catch (const std::exception& error) {
+    in.platform.toolkit.ShowPlatformError(error.what());
   } catch (const ProgramEnd& end) {
     in.platform.toolkit.EndProgram(end.status);
   }

@@ -37,6 +37,9 @@ std::optional<int> StartProgram(Interpreter& in, StartupKind kind) {
   } catch (const std::bad_alloc&) {
     toolkit.ShowApplicationError("Out of memory");
     return 1;
+  } catch (const std::exception& error) {
+    toolkit.ShowApplicationError(error.what());
+    return 1;
   } catch (const ProgramEnd& end) {
     return end.status;
   }
