@@ -80,6 +80,22 @@ TEST(Evaluate, IntegerConversionFailuresArePlatformErrors) {
   });
 }
 
+// A row's checks run first, then the conversions, and only then the routine's own checks.
+TEST(Evaluate, ChecksThenConversionsThenTheRoutine) {
+  ExpectAll({
+      {"@substr(, x, 1)", "error: ERROR - @SUBSTR requires numeric parameters\\r\\nLine: 1"},
+      {"@substr(, 1.5, 1)", "application-error: '1.5' is not a valid integer value"},
+      {"@substr(, 1, 1)", "error: ERROR - @SUBSTR requires string parameter\\r\\nLine: 1"},
+      {"@strins(abc, x, )", "error: ERROR - @STRINS requires numeric parameter\\r\\nLine: 1"},
+      {"@item(, x)", "error: ERROR - @ITEM requires numeric index parameter\\r\\nLine: 1"},
+      {"@item(, 1.5)", "application-error: '1.5' is not a valid integer value"},
+      {"@msgbox(, 1)", "error: ERROR - @MSGBOX requires proper message box attribute\\r\\nLine: 1"},
+      {"@format(x, 8)", "error: ERROR - @FORMAT requires numeric parameters\\r\\nLine: 1"},
+      {"@format(1, 8)", "error: ERROR - @FORMAT requires decimal parameter (#.#) for formatting\\r\\nLine: 1"},
+      {"@format(1, 8 .2 )", "application-error: '8 ' is not a valid integer value"},
+  });
+}
+
 TEST(Evaluate, UnevaluatedArgumentsAreTakenLiterally) {
   EXPECT_EQ(Transcript("%A = 5\n%B = @numeric(%A)\ninfo %B @asc(%A)\n"),
             "error: ERROR - @ASC must be a single character\\r\\nLine: 3\nexit: 0\n");
