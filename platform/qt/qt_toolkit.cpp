@@ -152,6 +152,7 @@ class QtToolkit final : public Toolkit, public WindowView {
   QMargins FrameMargins() const;
   void FrameMayHaveChanged();
   void Painted();
+  QWidget* BoxOwner() const;
   BoxResult RunBox(QMessageBox::Icon icon, const QString& title, const std::string& text,
                    QMessageBox::StandardButtons buttons);
 
@@ -626,11 +627,14 @@ QString ApplicationTitle() {
   return title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
 
+// Boxes stand over the window while it is shown, else in the middle of the screen.
+QWidget* QtToolkit::BoxOwner() const { return window_->isVisible() ? window_.get() : nullptr; }
+
 // A modal box over the window; a box closed through its frame, without a button, gives
 // Cancel.
 BoxResult QtToolkit::RunBox(QMessageBox::Icon icon, const QString& title, const std::string& text,
                             QMessageBox::StandardButtons buttons) {
-  QMessageBox box(icon, title, ShownLines(text), buttons, window_.get());
+  QMessageBox box(icon, title, ShownLines(text), buttons, BoxOwner());
   box.setTextFormat(Qt::PlainText);
   bool pressed = false;
   QObject::connect(&box, &QMessageBox::buttonClicked, &box, [&pressed] { pressed = true; });
@@ -680,7 +684,7 @@ bool QtToolkit::Ask(const std::string& question) {
 // the fallback's own bytes, whatever their code page.
 std::string QtToolkit::InputBox(const std::string& caption, const std::string& prompt,
                                 const std::string& fallback) {
-  QInputDialog dialog(window_.get());
+  QInputDialog dialog(BoxOwner());
   dialog.setInputMode(QInputDialog::TextInput);
   dialog.setWindowTitle(LiteralWindowTitle(ShownText(caption)));
   dialog.setLabelText(ShownLines(prompt));
@@ -711,6 +715,12 @@ std::optional<std::string> QtToolkit::FileDialog(FileDialogKind kind, const std:
     std::string name = fileName;
     std::replace(name.begin(), name.end(), '\\', '/');
     dialog->selectFile(QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size()))));
+  }
+  if (!window_->isVisible()) {
+    // Over a hidden window the dialog stands in the middle of the screen.
+    dialog->adjustSize();
+    if (const QScreen* screen = window_->screen())
+      dialog->move(screen->availableGeometry().center() - dialog->rect().center());
   }
   if (dialog->exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog->selectedFiles();

@@ -2,8 +2,10 @@
 // their colours, on a bitmap control too; damaged files fail by name and never crash.
 #include <gtest/gtest.h>
 
+#ifdef ZR_WITH_UEMF
 #include <uemf.h>
 #include <uwmf.h>
+#endif
 
 #include <QLabel>
 #include <cstdlib>
@@ -17,6 +19,23 @@
 
 namespace zr::qttest {
 namespace {
+
+#ifndef ZR_WITH_UEMF
+
+// Built without libUEMF, a metafile is reported as one that cannot be drawn.
+TEST(QtMetafiles, WithoutTheLibraryMetafilesNameTheFile) {
+  Runtime runtime;
+  Control& picture = runtime.toolkit().CreateControl(ControlKind::Bitmap);
+  const std::string path = runtime.dir().Write("any.wmf", "x");
+  try {
+    picture.LoadPicture(path);
+    ADD_FAILURE() << "a metafile loads";
+  } catch (const PlatformError& error) {
+    EXPECT_EQ(error.Message(), "Cannot draw metafile " + path);
+  }
+}
+
+#else
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -143,6 +162,8 @@ TEST(QtMetafiles, DamagedMetafilesNeverCrash) {
     }
   }
 }
+
+#endif  // ZR_WITH_UEMF
 
 }  // namespace
 }  // namespace zr::qttest
