@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ libgtest-dev qt6-base-dev libgl-dev libuemf-dev)
+packages=(cmake ninja-build g++ libgtest-dev qt6-base-dev libgl-dev libuemf-dev xvfb xauth)
 
 install_missing() {
   local missing=()

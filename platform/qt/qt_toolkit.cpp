@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/common/window_model.h"
@@ -171,6 +172,8 @@ class QtToolkit final : public Toolkit, public WindowView {
   bool ended_ = false;
   int endStatus_ = 0;
   bool exitAfterShow_ = false;
+  // Where the first picture of the shown window goes (ZR_SCREENSHOT), if anywhere.
+  QString screenshotPath_;
 };
 
 // --- the views of the controls ---
@@ -486,6 +489,7 @@ QtToolkit::QtToolkit(int& argc, char** argv, Files& files) {
   window_->onFrameChange = [this] { FrameMayHaveChanged(); };
   window_->onPainted = [this] { Painted(); };
   exitAfterShow_ = qEnvironmentVariable("ZR_EXIT_AFTER_SHOW") == QLatin1String("1");
+  screenshotPath_ = qEnvironmentVariable("ZR_SCREENSHOT");
   model_->SetView(this);
 }
 
@@ -572,10 +576,18 @@ void QtToolkit::FrameMayHaveChanged() {
   if (FrameMargins() != usedMargins_) ShowBounds();
 }
 
+// The packagers' switches: once the shown window has been painted, its client area may be
+// written to a PNG file (ZR_SCREENSHOT) and the program may end (ZR_EXIT_AFTER_SHOW=1).
+// Both happen after the paint, not inside it.
 void QtToolkit::Painted() {
-  if (!exitAfterShow_ || ended_ || !window_->isVisible()) return;
-  exitAfterShow_ = false;
-  QTimer::singleShot(0, window_.get(), [this] { EndProgram(0); });
+  if ((!exitAfterShow_ && screenshotPath_.isEmpty()) || ended_ || !window_->isVisible()) return;
+  const bool exit = std::exchange(exitAfterShow_, false);
+  const QString screenshot = std::exchange(screenshotPath_, QString());
+  QTimer::singleShot(0, window_.get(), [this, exit, screenshot] {
+    if (!screenshot.isEmpty() && !window_->grab().save(screenshot, "PNG"))
+      qWarning("zr: cannot write the screenshot %s", qPrintable(screenshot));
+    if (exit) EndProgram(0);
+  });
 }
 
 void QtToolkit::ShowWindowInFront() {
