@@ -49,7 +49,7 @@ case "${1:-}" in
       "$out/demo"
     else
       echo "No display: running the demo headless."
-      "$dir/zrtool" test examples/demo.zr --type name=Ada --click greet --check subscribe=1 --click save --dump
+      "$dir/zrtool" test examples/demo.zr --click install --select parts=1 --check shortcut=0 --click install --click readme --dump
     fi
     ;;
   test)

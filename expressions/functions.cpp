@@ -216,9 +216,9 @@ std::string CallFunction(Interpreter& in, std::string_view name, std::string_vie
   // pass in field order.
   FnArgs args;
   for (int i = 0; i < row->argCount; ++i) {
-    const ArgSpec& spec = row->args[i];
-    const std::string_view raw = spec.field == W ? whole : FieldAt(whole, ',', spec.field);
-    switch (spec.prep) {
+    const ArgSpec& arg = row->args[i];
+    const std::string_view raw = arg.field == W ? whole : FieldAt(whole, ',', arg.field);
+    switch (arg.prep) {
       case Prep::R: args.text[i] = std::string(raw); break;
       case Prep::T: args.text[i] = std::string(TrimSpaces(raw)); break;
       case Prep::Q:
