@@ -13,25 +13,11 @@
 #include "platform/platform.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/toolkit.h"
+#include "tests/common/temp_dir.h"
 
 namespace zr::qttest {
 
-// A fresh directory under the system's temporary directory, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  // The full path of [name] inside the directory.
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  // Writes [bytes] to [name] and returns its full path.
-  std::string Write(const std::string& name, const std::string& bytes) const;
-
- private:
-  std::string path_;
-};
+using test::TempDir;
 
 // The runtime of zr on the Qt toolkit with the POSIX services, as the program entry builds
 // it, around one script file in a temporary directory.

@@ -10,14 +10,7 @@ namespace {
 using test::Eval;
 using test::Transcript;
 
-struct Case {
-  const char* expression;
-  const char* result;
-};
-
-void ExpectAll(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) EXPECT_EQ(Eval(c.expression), c.result) << c.expression;
-}
+using test::ExpectAll;
 
 TEST(Evaluate, ReplacesReferencesAndCallsLeftToRight) {
   ExpectAll({

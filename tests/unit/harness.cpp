@@ -1,6 +1,8 @@
 // Test helpers around the headless runner.
 #include "tests/unit/harness.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -8,36 +10,6 @@
 #include "tools/zrtool/runner.h"
 
 namespace zr::test {
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zr-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  // Tests may leave read-only files and directories behind; make them removable first.
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-  }
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
-  const std::string file = File(name);
-  std::ofstream(file, std::ios::binary) << bytes;
-  return file;
-}
-
-std::string TempDir::Read(const std::string& name) const {
-  std::ifstream in(File(name), std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 std::string TranscriptIn(const TempDir& dir, const std::string& script,
                          const std::vector<std::string>& actions) {
@@ -60,5 +32,11 @@ std::string Eval(const std::string& expression) {
     return firstLine.substr(7, firstLine.size() - 8);
   return firstLine;
 }
+
+void ExpectAll(const std::vector<EvalCase>& cases) {
+  for (const EvalCase& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+}
+
+std::string EvalError(const std::string& message) { return "error: " + message + "\\r\\nLine: 1"; }
 
 }  // namespace zr::test

@@ -6,27 +6,9 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "tests/common/temp_dir.h"
 
 namespace zr::test {
-
-// A fresh directory under the system's temporary directory, removed with its contents.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  // The full path of [name] inside the directory.
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  // Writes [bytes] to [name] inside the directory; returns its full path.
-  std::string Write(const std::string& name, const std::string& bytes) const;
-  // The content of [name] inside the directory.
-  std::string Read(const std::string& name) const;
-
- private:
-  std::string path_;
-};
 
 // The transcript of [script] run with [actions] (the script is written to a temporary
 // directory as test.zr and run from there), and the runner's exit status line included.
@@ -48,5 +30,15 @@ std::string PlatformMessage(Action action) {
 // The value of [expression] assigned to a variable, or the first transcript line when the
 // run ended otherwise (such as "error: ERROR - ...\r\nLine: 1").
 std::string Eval(const std::string& expression);
+
+// An expression and what Eval gives for it.
+struct EvalCase {
+  std::string expression;
+  std::string expected;
+};
+// Checks every case, naming the expression of each one that fails.
+void ExpectAll(const std::vector<EvalCase>& cases);
+// What Eval gives for a script error with [message] on the first line.
+std::string EvalError(const std::string& message);
 
 }  // namespace zr::test

@@ -101,16 +101,8 @@ TEST(Numeric, TruthRoutines) {
   EXPECT_EQ(numeric::Both(" ", ""), -20);
 }
 
-struct Case {
-  std::string expression;
-  std::string expected;
-};
-
-void ExpectAll(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(test::Eval(c.expression), c.expected) << c.expression;
-}
-
-std::string Error(const std::string& message) { return "error: " + message + "\\r\\nLine: 1"; }
+using test::ExpectAll;
+std::string Error(const std::string& message) { return test::EvalError(message); }
 
 TEST(Numeric, RealFunctionsInScripts) {
   ExpectAll({

@@ -1,0 +1,27 @@
+// A temporary directory for the tests that use real files.
+#pragma once
+
+#include <string>
+
+namespace zr::test {
+
+// A fresh directory under the system's temporary directory, removed with its contents.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // The full path of [name] inside the directory.
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // Writes [bytes] to [name] inside the directory; returns its full path.
+  std::string Write(const std::string& name, const std::string& bytes) const;
+  // The content of [name] inside the directory.
+  std::string Read(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace zr::test
