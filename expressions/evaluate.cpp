@@ -34,15 +34,17 @@ class DepthGuard {
 
 }  // namespace
 
-std::string StripQuotes(Interpreter& in, std::string_view text) {
+std::string_view Unquoted(Interpreter& in, std::string_view text) {
   const std::string_view s = TrimSpaces(text);
   if (s.empty()) return {};
   const bool first = s.front() == '"';
   const bool last = s.back() == '"';
-  if (first && last) return s.size() < 2 ? std::string() : std::string(s.substr(1, s.size() - 2));
+  if (first && last) return s.size() < 2 ? std::string_view() : s.substr(1, s.size() - 2);
   if (first || last) ReportError(in, "ERROR - Quotation error");
-  return std::string(s);
+  return s;
 }
+
+std::string StripQuotes(Interpreter& in, std::string_view text) { return std::string(Unquoted(in, text)); }
 
 std::string_view ParenGroup(Interpreter& in, std::string_view text) {
   const std::string_view s = TrimSpaces(text);
@@ -56,17 +58,21 @@ std::string_view ParenGroup(Interpreter& in, std::string_view text) {
 
 std::string EvaluateExpression(Interpreter& in, std::string_view text) {
   DepthGuard guard(in);
-  const std::string s = StripQuotes(in, text);
+  const std::string_view s = Unquoted(in, text);
+  // A text without references or calls, and a lone reference, are the common cases.
+  const size_t first = s.find_first_of("%@");
+  if (first == std::string_view::npos) return std::string(s);
+  if (first == 0 && s.size() == 2 && s[0] == '%') return GetVariable(in, s.substr(1, 1));
   std::string result;
   size_t i = 0;
   while (i < s.size()) {
     const char c = s[i];
     if (c == '%' && (i == 0 || s[i - 1] != '\\')) {
-      const std::string_view name = i + 1 < s.size() ? std::string_view(s).substr(i + 1, 1) : "";
+      const std::string_view name = i + 1 < s.size() ? s.substr(i + 1, 1) : "";
       result += GetVariable(in, name);
       i += 2;
     } else if (c == '@') {
-      const std::string_view rest = std::string_view(s).substr(i);
+      const std::string_view rest = s.substr(i);
       const std::string_view name = HeadWord(rest);
       const std::string_view after = rest.substr(name.size());
       const std::string_view group = ParenGroup(in, after);
@@ -75,8 +81,11 @@ std::string EvaluateExpression(Interpreter& in, std::string_view text) {
       // was found, so [after] holds a non-blank character.
       i += name.size() + after.find_first_not_of(' ') + group.size();
     } else {
-      result += c;
-      ++i;
+      // Plain characters up to the next reference or call go over at once.
+      size_t next = s.find_first_of("%@", i + 1);
+      if (next == std::string_view::npos) next = s.size();
+      result.append(s.substr(i, next - i));
+      i = next;
     }
   }
   return result;

@@ -11,6 +11,8 @@ namespace zr {
 // [text] trimmed of blanks, without one pair of enclosing double quotes;
 // "ERROR - Quotation error" for a quote at one end only.
 std::string StripQuotes(Interpreter& in, std::string_view text);
+// StripQuotes as a view into [text].
+std::string_view Unquoted(Interpreter& in, std::string_view text);
 // The parenthesised group at the start of [text] (trimmed), both parentheses included;
 // "ERROR - Syntax error - too few/many parenthesis" when it never closes.
 std::string_view ParenGroup(Interpreter& in, std::string_view text);

@@ -3,6 +3,8 @@
 // code and the routine. The small functions computed here have their routines below.
 #include "expressions/functions.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "expressions/evaluate.h"
@@ -170,9 +172,39 @@ constexpr FunctionRow kFunctions[] = {
      [](I in, A a) -> FnValue { return queries::Value(in, a.text[0]); }},
 };
 
+// The lookup below relies on the rows' order, their lower-case names and "@" first.
+constexpr bool NamesInOrder() {
+  for (size_t i = 0; i < std::size(kFunctions); ++i) {
+    const std::string_view name = kFunctions[i].name;
+    if (name.size() < 2 || name[0] != '@') return false;
+    for (char c : name)
+      if (c >= 'A' && c <= 'Z') return false;
+    if (i > 0 && !(kFunctions[i - 1].name < kFunctions[i].name)) return false;
+  }
+  return true;
+}
+static_assert(NamesInOrder(), "the function table stands in the order of its names");
+
+// Where the rows of each letter after the "@" begin and end in the table.
+struct LetterRanges {
+  std::array<std::uint8_t, 257> begin{};
+  constexpr LetterRanges() {
+    size_t row = 0;
+    for (size_t c = 0; c < 256; ++c) {
+      begin[c] = static_cast<std::uint8_t>(row);
+      while (row < std::size(kFunctions) && static_cast<unsigned char>(kFunctions[row].name[1]) == c) ++row;
+    }
+    begin[256] = static_cast<std::uint8_t>(row);
+  }
+};
+constexpr LetterRanges kLetterRanges;
+
+// Function names match without regard to the case of A to Z.
 const FunctionRow* FindFunction(std::string_view name) {
-  for (const FunctionRow& row : kFunctions)
-    if (row.name == name) return &row;
+  if (name.size() < 2 || name[0] != '@') return nullptr;
+  const auto letter = static_cast<unsigned char>(LowerAsciiChar(name[1]));
+  for (size_t row = kLetterRanges.begin[letter]; row < kLetterRanges.begin[letter + 1]; ++row)
+    if (EqualsIgnoringAsciiCase(kFunctions[row].name, name)) return &kFunctions[row];
   return nullptr;
 }
 
@@ -204,31 +236,39 @@ void NotYetAvailable(Interpreter& in, std::string_view name) {
 }
 
 std::string CallFunction(Interpreter& in, std::string_view name, std::string_view group) {
-  const std::string key = LowerAscii(TrimSpaces(name));
+  const std::string_view key = TrimSpaces(name);
   const std::string_view g = TrimSpaces(group);
   if (g.size() < 2 || g.front() != '(' || g.back() != ')') ReportError(in, "ERROR - Syntax error");
   const std::string_view whole = g.substr(1, g.size() - 2);
 
   const FunctionRow* row = FindFunction(key);
-  if (row == nullptr) ReportError(in, "ERROR - Unknown function \"" + key + "\"");
+  if (row == nullptr) ReportError(in, "ERROR - Unknown function \"" + LowerAscii(key) + "\"");
 
   // First every argument is cut and cleaned, then the evaluated ones are evaluated, each
   // pass in field order.
+  // The cut arguments are views into the line, which stays as it is during the call.
   FnArgs args;
+  std::array<std::string_view, 4> fields;
+  SplitFields(whole, ',', fields);
+  std::array<std::string_view, 4> cut;
   for (int i = 0; i < row->argCount; ++i) {
     const ArgSpec& arg = row->args[i];
-    const std::string_view raw = arg.field == W ? whole : FieldAt(whole, ',', arg.field);
+    const std::string_view raw = arg.field == W ? whole : fields[static_cast<size_t>(arg.field - 1)];
     switch (arg.prep) {
-      case Prep::R: args.text[i] = std::string(raw); break;
-      case Prep::T: args.text[i] = std::string(TrimSpaces(raw)); break;
+      case Prep::R: cut[i] = raw; break;
+      case Prep::T: cut[i] = TrimSpaces(raw); break;
       case Prep::Q:
-      case Prep::QE: args.text[i] = StripQuotes(in, raw); break;
-      case Prep::E: args.text[i] = std::string(raw); break;
+      case Prep::QE: cut[i] = Unquoted(in, raw); break;
+      case Prep::E: cut[i] = raw; break;
     }
   }
   for (int i = 0; i < row->argCount; ++i) {
     const Prep prep = row->args[i].prep;
-    if (prep == Prep::E || prep == Prep::QE) args.text[i] = EvaluateExpression(in, args.text[i]);
+    if (prep == Prep::E || prep == Prep::QE) {
+      args.text[i] = EvaluateExpression(in, cut[i]);
+    } else {
+      args.text[i] = std::string(cut[i]);
+    }
   }
 
   for (int c = 0; c < row->checkCount; ++c) {

@@ -1,6 +1,8 @@
 // Variables: lookup by key, the checks on new names and the assignment line.
 #include "expressions/variables.h"
 
+#include <array>
+
 #include "expressions/evaluate.h"
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
@@ -11,10 +13,20 @@ namespace {
 
 // The index of the first entry in use whose name has the key of [name], or -1.
 int FindVariable(const Interpreter& in, std::string_view name) {
-  const std::string key = LowerAscii(TrimSpaces(name));
+  const std::string_view key = TrimSpaces(name);
   const auto& table = in.state.VariableTable;
+  if (key.size() == 1 && key[0] != ' ') {
+    const char letter = LowerAsciiChar(key[0]);
+    for (int i = 0; i < kVariableCapacity; ++i) {
+      const std::string& stored = table[i].name;
+      if (stored.size() == 1 ? LowerAsciiChar(stored[0]) == letter
+                             : !stored.empty() && EqualsIgnoringAsciiCase(TrimSpaces(stored), key))
+        return i;
+    }
+    return -1;
+  }
   for (int i = 0; i < kVariableCapacity; ++i) {
-    if (!table[i].name.empty() && LowerAscii(TrimSpaces(table[i].name)) == key) return i;
+    if (!table[i].name.empty() && EqualsIgnoringAsciiCase(TrimSpaces(table[i].name), key)) return i;
   }
   return -1;
 }
@@ -57,8 +69,9 @@ void NewVariable(Interpreter& in, std::string_view name, std::string value) {
 }
 
 void AssignVariable(Interpreter& in, std::string_view name, std::string value) {
-  if (VariableExists(in, name)) {
-    SetVariable(in, name, std::move(value));
+  const int i = FindVariable(in, name);
+  if (i >= 0) {
+    in.state.VariableTable[i].value = std::move(value);
   } else {
     NewVariable(in, name, std::move(value));
   }
@@ -73,8 +86,10 @@ std::string VariableRefName(Interpreter& in, std::string_view reference) {
 }
 
 void AssignmentLine(Interpreter& in, std::string_view line) {
-  const std::string_view left = TrimSpaces(FieldAt(line, '=', 1));
-  const std::string_view right = TrimSpaces(FieldAt(line, '=', 2));
+  std::array<std::string_view, 2> sides;
+  SplitFields(line, '=', sides);
+  const std::string_view left = TrimSpaces(sides[0]);
+  const std::string_view right = TrimSpaces(sides[1]);
   std::string value = EvaluateExpression(in, right);
   const std::string_view name = left.empty() ? left : left.substr(1);
   AssignVariable(in, name, std::move(value));

@@ -158,9 +158,10 @@ constexpr CommandRow kCommands[] = {
     {"text", ArgText::Rest, 0, 1, {}, 0, ControlCreationLine, kind(ControlKind::Text)},
 };
 
+// Command words match without regard to the case of A to Z.
 const CommandRow* FindCommand(std::string_view word) {
   for (const CommandRow& row : kCommands)
-    if (row.word == word) return &row;
+    if (EqualsIgnoringAsciiCase(row.word, word)) return &row;
   return nullptr;
 }
 
@@ -189,47 +190,74 @@ CommandArgs PrepareFields(Interpreter& in, const CommandRow& row, std::string_vi
   return args;
 }
 
+// The shape of stored line [index], worked out once per run.
+const LineShape& ShapeOf(Interpreter& in, RunState& run, std::int32_t index) {
+  LineShape& shape = run.shapes[static_cast<size_t>(index)];
+  if (shape.kind != LineShape::Kind::Unknown) return shape;
+  shape.line = TrimSpaces(in.state.ScriptLines[static_cast<size_t>(index)]);
+  shape.head = HeadWord(shape.line);
+  if (shape.line.empty()) {
+    shape.kind = LineShape::Kind::Empty;
+  } else if (shape.line.front() == ':') {
+    shape.kind = LineShape::Kind::Label;
+  } else if (EqualsIgnoringAsciiCase(shape.head, "if")) {
+    shape.kind = LineShape::Kind::If;
+  } else if (EqualsIgnoringAsciiCase(shape.head, "else")) {
+    shape.kind = LineShape::Kind::Else;
+  } else if (EqualsIgnoringAsciiCase(shape.head, "end")) {
+    shape.kind = LineShape::Kind::End;
+  } else if (shape.line.front() == '%') {
+    shape.kind = LineShape::Kind::Assignment;
+  } else {
+    shape.kind = LineShape::Kind::Command;
+    shape.row = FindCommand(shape.head);
+  }
+  return shape;
+}
+
 void HandleLine(Interpreter& in, RunState& run) {
-  const std::string stored = in.state.ScriptLines[in.state.CurrentLine];
-  const std::string_view line = TrimSpaces(stored);
-  if (line.empty()) return;
-  const std::string_view head = HeadWord(line);
-  const std::string word = LowerAscii(head);
-
-  if (line.front() == ':') {
-    if (run.startLabel.empty()) {
-      run.ended = true;
-    } else {
-      run.running = LowerAscii(line) == ":" + LowerAscii(TrimSpaces(run.startLabel));
-    }
-    return;
-  }
-
-  if (word == "if" && !run.running) {
-    if (run.ifCount == kIfCapacity) ReportError(in, "ERROR - Too many nested IF blocks (at most 16)");
-    run.ifs[run.ifCount++] = IfLevel{false, false};
-    return;
-  }
-  if (word == "else" && run.ifCount > 0) {
-    const IfLevel& level = run.ifs[run.ifCount - 1];
-    if (level.live) run.running = !level.truth;
-    return;
-  }
-  if (word == "end" && run.ifCount > 0) {
-    if (run.ifs[--run.ifCount].live) run.running = true;
-    return;
+  const LineShape& shape = ShapeOf(in, run, in.state.CurrentLine);
+  using Kind = LineShape::Kind;
+  switch (shape.kind) {
+    case Kind::Unknown:
+    case Kind::Empty:
+      return;
+    case Kind::Label:
+      if (run.startLabel.empty()) {
+        run.ended = true;
+      } else {
+        run.running = EqualsIgnoringAsciiCase(shape.line.substr(1), TrimSpaces(run.startLabel));
+      }
+      return;
+    case Kind::If:
+      if (run.running) break;
+      if (run.ifCount == kIfCapacity) ReportError(in, "ERROR - Too many nested IF blocks (at most 16)");
+      run.ifs[run.ifCount++] = IfLevel{false, false};
+      return;
+    case Kind::Else:
+      if (run.ifCount == 0) break;
+      if (run.ifs[run.ifCount - 1].live) run.running = !run.ifs[run.ifCount - 1].truth;
+      return;
+    case Kind::End:
+      if (run.ifCount == 0) break;
+      if (run.ifs[--run.ifCount].live) run.running = true;
+      return;
+    case Kind::Assignment:
+    case Kind::Command:
+      break;
   }
 
   if (!run.running) return;
 
-  if (line.front() == '%') {
-    AssignmentLine(in, line);
+  if (shape.kind == Kind::Assignment) {
+    AssignmentLine(in, shape.line);
     return;
   }
 
-  const CommandRow* row = FindCommand(word);
-  if (row == nullptr) ReportError(in, "Unknown Command \"" + word + "\"");
-  const CommandArgs args = PrepareFields(in, *row, line, head);
+  // "if" while running, and "else" or "end" with no open block, are commands too.
+  const CommandRow* row = shape.kind == Kind::Command ? shape.row : FindCommand(shape.head);
+  if (row == nullptr) ReportError(in, "Unknown Command \"" + LowerAscii(shape.head) + "\"");
+  const CommandArgs args = PrepareFields(in, *row, shape.line, shape.head);
   row->handler(in, run, args);
 }
 
@@ -242,6 +270,7 @@ void Start(Interpreter& in, std::string_view label) {
   LoadScript(in);
   const auto lines = static_cast<std::int32_t>(in.state.ScriptLines.size());
   RunState run;
+  run.shapes.resize(static_cast<size_t>(lines));
   run.startLabel = std::string(label);
   run.running = label.empty();
   while (run.nextLine < lines && !run.ended) {

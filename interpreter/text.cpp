@@ -5,14 +5,6 @@
 
 namespace zr {
 
-std::string_view TrimSpaces(std::string_view text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && text[begin] == ' ') ++begin;
-  while (end > begin && text[end - 1] == ' ') --end;
-  return text.substr(begin, end - begin);
-}
-
 std::string LowerAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out)
@@ -43,6 +35,22 @@ std::string_view FieldAt(std::string_view text, char separator, std::int32_t n) 
     if (i + 1 == s.size() && field == n) return s.substr(start);
   }
   return {};
+}
+
+void SplitFields(std::string_view text, char separator, std::span<std::string_view> out) {
+  for (std::string_view& field : out) field = {};
+  const std::string_view s = TrimSpaces(text);
+  bool quoting = false;
+  size_t field = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < s.size() && field < out.size(); ++i) {
+    if (s[i] == '"') quoting = !quoting;
+    if (s[i] == separator && !quoting) {
+      out[field++] = s.substr(start, i - start);
+      start = i + 1;
+    }
+  }
+  if (field < out.size() && !s.empty()) out[field] = s.substr(start);
 }
 
 std::string_view HeadWord(std::string_view text) {

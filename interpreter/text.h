@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,14 +11,31 @@
 namespace zr {
 
 // [text] without leading and trailing blanks.
-std::string_view TrimSpaces(std::string_view text);
+inline std::string_view TrimSpaces(std::string_view text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && text[begin] == ' ') ++begin;
+  while (end > begin && text[end - 1] == ' ') --end;
+  return text.substr(begin, end - begin);
+}
 // [text] with the ASCII letters A to Z lower-cased; every other byte stays.
 std::string LowerAscii(std::string_view text);
 // [text] with the ASCII letters a to z upper-cased; every other byte stays.
 std::string UpperAscii(std::string_view text);
+// [c] with A to Z lower-cased.
+inline char LowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// Whether [a] and [b] are equal once their ASCII letters are lower-cased.
+inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAsciiChar(a[i]) != LowerAsciiChar(b[i])) return false;
+  return true;
+}
 // The [n]-th field (from 1) of [text] trimmed as a whole, cut at [separator] outside double
 // quotes; the empty text when there is no such field.
 std::string_view FieldAt(std::string_view text, char separator, std::int32_t n);
+// Fields 1 to out.size() of [text], as FieldAt gives them, in one pass.
+void SplitFields(std::string_view text, char separator, std::span<std::string_view> out);
 // The characters of [text] up to the first blank or "(".
 std::string_view HeadWord(std::string_view text);
 // Whether [text], trimmed, holds only blanks, digits, at most one "-" and at most one ".".
