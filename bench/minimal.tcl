@@ -21,9 +21,14 @@ place .check -x 10 -y 146
 place .edit -x 10 -y 172 -width 210
 place .bar -x 10 -y 204 -width 310 -height 20
 
-# Tk draws widgets at idle time after the window's Expose: the idle callback queued from
-# the first Expose runs after those draws.
-bind . <Expose> {
-  bind . <Expose> {}
-  after idle exit
+# Each widget is a window of its own, drawn at idle time after its first Expose: once all
+# six have had theirs, an idle callback queued then runs after those draws.
+set undrawn {.label .list .button .check .edit .bar}
+proc exposed {w} {
+  global undrawn
+  set i [lsearch -exact $undrawn $w]
+  if {$i < 0} return
+  set undrawn [lreplace $undrawn $i $i]
+  if {[llength $undrawn] == 0} { after idle exit }
 }
+bind . <Expose> {exposed %W}
