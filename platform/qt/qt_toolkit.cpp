@@ -3,6 +3,7 @@
 #include "platform/qt/qt_toolkit.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QImageReader>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -438,10 +440,13 @@ std::string QtControlView::ShowPicture(const std::string& path, const std::strin
     image = extension == QLatin1String("wmf") ? DrawWindowsMetafile(bytes) : DrawEnhancedMetafile(bytes);
     if (!image) return "Cannot draw metafile " + path;
   } else {
-    QImage decoded;
-    const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    const char* format = extension == QLatin1String("ico") ? "ICO" : "BMP";
-    if (!decoded.loadFromData(data, format) || decoded.isNull()) return "Cannot draw picture " + path;
+    // The format comes from the extension alone: no reader is asked to guess.
+    QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer, extension == QLatin1String("ico") ? "ico" : "bmp");
+    reader.setAutoDetectImageFormat(false);
+    QImage decoded = reader.read();
+    if (decoded.isNull()) return "Cannot draw picture " + path;
     image = std::move(decoded);
   }
   label->setPixmap(QPixmap::fromImage(*image));
