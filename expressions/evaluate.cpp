@@ -32,6 +32,12 @@ class DepthGuard {
   Interpreter& in_;
 };
 
+// The position of the first "%" or "@" in [s] from [from] on, or the end of [s].
+size_t NextSpecial(std::string_view s, size_t from) {
+  while (from < s.size() && s[from] != '%' && s[from] != '@') ++from;
+  return from;
+}
+
 }  // namespace
 
 std::string_view Unquoted(Interpreter& in, std::string_view text) {
@@ -60,9 +66,16 @@ std::string EvaluateExpression(Interpreter& in, std::string_view text) {
   DepthGuard guard(in);
   const std::string_view s = Unquoted(in, text);
   // A text without references or calls, and a lone reference, are the common cases.
-  const size_t first = s.find_first_of("%@");
-  if (first == std::string_view::npos) return std::string(s);
+  const size_t first = NextSpecial(s, 0);
+  if (first == s.size()) return std::string(s);
   if (first == 0 && s.size() == 2 && s[0] == '%') return GetVariable(in, s.substr(1, 1));
+  if (first == 0 && s[0] == '@') {
+    // A single call that is the whole text gives its result as it stands.
+    const std::string_view name = HeadWord(s);
+    const std::string_view after = s.substr(name.size());
+    const std::string_view group = ParenGroup(in, after);
+    if (name.size() + after.find_first_not_of(' ') + group.size() == s.size()) return CallFunction(in, name, group);
+  }
   std::string result;
   size_t i = 0;
   while (i < s.size()) {
@@ -82,8 +95,7 @@ std::string EvaluateExpression(Interpreter& in, std::string_view text) {
       i += name.size() + after.find_first_not_of(' ') + group.size();
     } else {
       // Plain characters up to the next reference or call go over at once.
-      size_t next = s.find_first_of("%@", i + 1);
-      if (next == std::string_view::npos) next = s.size();
+      const size_t next = NextSpecial(s, i + 1);
       result.append(s.substr(i, next - i));
       i = next;
     }

@@ -15,16 +15,7 @@ namespace {
 int FindVariable(const Interpreter& in, std::string_view name) {
   const std::string_view key = TrimSpaces(name);
   const auto& table = in.state.VariableTable;
-  if (key.size() == 1 && key[0] != ' ') {
-    const char letter = LowerAsciiChar(key[0]);
-    for (int i = 0; i < kVariableCapacity; ++i) {
-      const std::string& stored = table[i].name;
-      if (stored.size() == 1 ? LowerAsciiChar(stored[0]) == letter
-                             : !stored.empty() && EqualsIgnoringAsciiCase(TrimSpaces(stored), key))
-        return i;
-    }
-    return -1;
-  }
+  if (key.size() == 1) return in.variableSlot[static_cast<unsigned char>(LowerAsciiChar(key[0]))];
   for (int i = 0; i < kVariableCapacity; ++i) {
     if (!table[i].name.empty() && EqualsIgnoringAsciiCase(TrimSpaces(table[i].name), key)) return i;
   }
@@ -66,6 +57,8 @@ void NewVariable(Interpreter& in, std::string_view name, std::string value) {
   if (slot < 0) ReportError(in, "ERROR - Too many variables (at most 27)");
   in.state.VariableTable[slot].name = std::string(name);
   in.state.VariableTable[slot].value = std::move(value);
+  std::int8_t& indexed = in.variableSlot[static_cast<unsigned char>(LowerAsciiChar(name[0]))];
+  if (indexed < 0) indexed = static_cast<std::int8_t>(slot);
 }
 
 void AssignVariable(Interpreter& in, std::string_view name, std::string value) {
@@ -88,8 +81,10 @@ std::string VariableRefName(Interpreter& in, std::string_view reference) {
 void AssignmentLine(Interpreter& in, std::string_view line) {
   std::array<std::string_view, 2> sides;
   SplitFields(line, '=', sides);
-  const std::string_view left = TrimSpaces(sides[0]);
-  const std::string_view right = TrimSpaces(sides[1]);
+  Assign(in, TrimSpaces(sides[0]), TrimSpaces(sides[1]));
+}
+
+void Assign(Interpreter& in, std::string_view left, std::string_view right) {
   std::string value = EvaluateExpression(in, right);
   const std::string_view name = left.empty() ? left : left.substr(1);
   AssignVariable(in, name, std::move(value));

@@ -25,5 +25,7 @@ void AssignVariable(Interpreter& in, std::string_view name, std::string value);
 std::string VariableRefName(Interpreter& in, std::string_view reference);
 // Carries out an assignment line [line] (already trimmed, starting with "%").
 void AssignmentLine(Interpreter& in, std::string_view line);
+// The assignment of a line already cut at its first "=" into its trimmed sides.
+void Assign(Interpreter& in, std::string_view left, std::string_view right);
 
 }  // namespace zr

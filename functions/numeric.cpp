@@ -63,10 +63,10 @@ std::int32_t Greater(Interpreter& in, std::string_view a, std::string_view b) {
 // and in any case, is "exact" (the trimmed texts match byte for byte) or empty (they match
 // without regard to the case of A to Z); any other mode is a syntax error.
 std::int32_t Equal(Interpreter& in, std::string_view a, std::string_view b, std::string_view mode) {
-  const std::string how = LowerAscii(TrimSpaces(mode));
   if (IsNumericText(a) && IsNumericText(b)) {
     return Truth(ParseReal(a).value == ParseReal(b).value);
   }
+  const std::string how = LowerAscii(TrimSpaces(mode));
   if (how == "exact") return Truth(TrimSpaces(a) == TrimSpaces(b));
   if (how.empty()) return Truth(LowerAscii(TrimSpaces(a)) == LowerAscii(TrimSpaces(b)));
   ReportError(in, "ERROR - @EQUAL syntax error");

@@ -350,7 +350,7 @@ Real RoundToReal(long double value) {
                  std::int64_t{exponent} - kMantissaBits);
 }
 
-Real ParseReal(std::string_view text) {
+Real ParseRealInFull(std::string_view text) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n && text[i] == ' ') ++i;
@@ -358,16 +358,6 @@ Real ParseReal(std::string_view text) {
   if (i < n && (text[i] == '+' || text[i] == '-')) {
     negative = text[i] == '-';
     ++i;
-  }
-
-  // A whole number below 2^40, the common case, is a real exactly as it stands.
-  {
-    std::int64_t whole = 0;
-    std::size_t j = i;
-    while (j < n && j - i < 18 && IsDigit(text[j])) whole = whole * 10 + (text[j++] - '0');
-    if (j == n && j > i && whole != 0 && whole < (std::int64_t{1} << 40)) {
-      return Real{negative ? -static_cast<long double>(whole) : static_cast<long double>(whole)};
-    }
   }
 
   // Every digit of the number, before and after the point, as one whole number: the first

@@ -23,7 +23,26 @@ Real RoundToReal(long double value);
 // A text not read to its end gives the digits accumulated so far as a whole number, with no
 // sign, point or exponent (1.5x gives 15, the empty text 0). The exact decimal value is
 // rounded once by RoundToReal's rule.
-Real ParseReal(std::string_view text);
+inline Real ParseReal(std::string_view text);
+
+// ParseReal for any text; ParseReal itself reads a whole number below 2^40, the common
+// case, directly, as a real holds it exactly.
+Real ParseRealInFull(std::string_view text);
+
+inline Real ParseReal(std::string_view text) {
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  const bool negative = i < n && text[i] == '-';
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  const size_t digits = i;
+  std::int64_t whole = 0;
+  while (i < n && i - digits < 13 && text[i] >= '0' && text[i] <= '9') whole = whole * 10 + (text[i++] - '0');
+  if (i == n && i > digits && whole != 0 && whole < (std::int64_t{1} << 40))
+    return Real{negative ? -static_cast<long double>(whole) : static_cast<long double>(whole)};
+  return ParseRealInFull(text);
+}
+
 // Writes [value] with [width] and [decimals]: the 23-character default form
 // (" 1.00000000000000E+0000") when either is -1; else, with width limited to 255, the fixed
 // form for decimals of 0 or more and magnitudes below 10^36 (decimals above 255 count as

@@ -165,9 +165,9 @@ const CommandRow* FindCommand(std::string_view word) {
   return nullptr;
 }
 
-// Cuts the argument text of [row] into fields and prepares them in the row's order.
-CommandArgs PrepareFields(Interpreter& in, const CommandRow& row, std::string_view line,
-                          std::string_view word) {
+// Cuts the argument text of a line of [row] into its raw fields.
+void CutFields(const CommandRow& row, std::string_view line, std::string_view word, LineFields& out) {
+  out = {};
   std::string_view text;
   switch (row.text) {
     case ArgText::None: break;
@@ -175,18 +175,38 @@ CommandArgs PrepareFields(Interpreter& in, const CommandRow& row, std::string_vi
     case ArgText::Rest: text = TrimSpaces(line.substr(word.size())); break;
     case ArgText::Tail: text = word.size() + 1 < line.size() ? line.substr(word.size() + 1) : ""; break;
   }
+  if (row.separator == 0) {
+    for (int f = 1; f <= row.fieldCount; ++f) out[static_cast<size_t>(f)] = text;
+  } else {
+    SplitFields(text, row.separator, std::span(out).subspan(1, static_cast<size_t>(row.fieldCount)));
+  }
+}
+
+// Prepares the cut fields of a line of [row] in the row's order.
+CommandArgs PrepareFields(Interpreter& in, const CommandRow& row, const LineFields& cut) {
+  // A field stays a view into the line until a step makes a new text of it.
+  LineFields views = cut;
+  std::array<bool, 7> made{};
   CommandArgs args;
   args.tag = row.tag;
-  for (int f = 1; f <= row.fieldCount; ++f)
-    args.field[f] = std::string(row.separator == 0 ? text : FieldAt(text, row.separator, f));
   for (int s = 0; s < row.stepCount; ++s) {
-    std::string& field = args.field[row.steps[s].field];
+    const auto f = static_cast<size_t>(row.steps[s].field);
+    std::string& field = args.field[f];
     switch (row.steps[s].step) {
-      case Step::Trim: field = std::string(TrimSpaces(field)); break;
-      case Step::Unquote: field = StripQuotes(in, field); break;
-      case Step::Evaluate: field = EvaluateExpression(in, field); break;
+      case Step::Trim:
+        if (made[f]) field = std::string(TrimSpaces(field)); else views[f] = TrimSpaces(views[f]);
+        break;
+      case Step::Unquote:
+        if (made[f]) field = StripQuotes(in, field); else views[f] = Unquoted(in, views[f]);
+        break;
+      case Step::Evaluate:
+        field = made[f] ? EvaluateExpression(in, field) : EvaluateExpression(in, views[f]);
+        made[f] = true;
+        break;
     }
   }
+  for (int f = 1; f <= row.fieldCount; ++f)
+    if (!made[static_cast<size_t>(f)]) args.field[f] = std::string(views[static_cast<size_t>(f)]);
   return args;
 }
 
@@ -211,6 +231,13 @@ const LineShape& ShapeOf(Interpreter& in, RunState& run, std::int32_t index) {
   } else {
     shape.kind = LineShape::Kind::Command;
     shape.row = FindCommand(shape.head);
+    if (shape.row != nullptr) CutFields(*shape.row, shape.line, shape.head, shape.fields);
+  }
+  if (shape.kind == LineShape::Kind::Assignment) {
+    std::array<std::string_view, 2> sides;
+    SplitFields(shape.line, '=', sides);
+    shape.fields[1] = TrimSpaces(sides[0]);
+    shape.fields[2] = TrimSpaces(sides[1]);
   }
   return shape;
 }
@@ -250,15 +277,21 @@ void HandleLine(Interpreter& in, RunState& run) {
   if (!run.running) return;
 
   if (shape.kind == Kind::Assignment) {
-    AssignmentLine(in, shape.line);
+    Assign(in, shape.fields[1], shape.fields[2]);
     return;
   }
 
   // "if" while running, and "else" or "end" with no open block, are commands too.
-  const CommandRow* row = shape.kind == Kind::Command ? shape.row : FindCommand(shape.head);
+  if (shape.kind == Kind::Command) {
+    if (shape.row == nullptr) ReportError(in, "Unknown Command \"" + LowerAscii(shape.head) + "\"");
+    shape.row->handler(in, run, PrepareFields(in, *shape.row, shape.fields));
+    return;
+  }
+  const CommandRow* row = FindCommand(shape.head);
   if (row == nullptr) ReportError(in, "Unknown Command \"" + LowerAscii(shape.head) + "\"");
-  const CommandArgs args = PrepareFields(in, *row, shape.line, shape.head);
-  row->handler(in, run, args);
+  LineFields cut;
+  CutFields(*row, shape.line, shape.head, cut);
+  row->handler(in, run, PrepareFields(in, *row, cut));
 }
 
 }  // namespace

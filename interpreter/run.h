@@ -31,12 +31,17 @@ struct CommandRow;
 
 // What a script line is, worked out the first time a run meets it. The views point into
 // the run's stored lines, which stay as they are until the run ends.
+// The raw fields of a line, from 1: a command's argument fields, or an assignment's left
+// and right sides.
+using LineFields = std::array<std::string_view, 7>;
+
 struct LineShape {
   enum class Kind : std::uint8_t { Unknown, Empty, Label, If, Else, End, Assignment, Command };
   Kind kind = Kind::Unknown;
   std::string_view line;  // trimmed
   std::string_view head;  // the head word
   const CommandRow* row = nullptr;
+  LineFields fields{};
 };
 
 // The state of one run; it belongs to one call of Start.

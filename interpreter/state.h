@@ -68,6 +68,13 @@ struct Interpreter {
   ScriptSource source;
   InterpreterState state;
   int evaluationDepth = 0;
+  // For each lower-cased one-byte name, its first slot in VariableTable, or -1: kept by the
+  // variables' own code as it fills the table, so that lookups need not scan it.
+  std::array<std::int8_t, 256> variableSlot = [] {
+    std::array<std::int8_t, 256> none{};
+    none.fill(-1);
+    return none;
+  }();
 };
 
 }  // namespace zr

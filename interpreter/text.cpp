@@ -38,19 +38,24 @@ std::string_view FieldAt(std::string_view text, char separator, std::int32_t n) 
 }
 
 void SplitFields(std::string_view text, char separator, std::span<std::string_view> out) {
-  for (std::string_view& field : out) field = {};
   const std::string_view s = TrimSpaces(text);
+  const char* const begin = s.data();
+  const size_t size = s.size();
   bool quoting = false;
   size_t field = 0;
   size_t start = 0;
-  for (size_t i = 0; i < s.size() && field < out.size(); ++i) {
-    if (s[i] == '"') quoting = !quoting;
-    if (s[i] == separator && !quoting) {
-      out[field++] = s.substr(start, i - start);
+  for (size_t i = 0; i < size; ++i) {
+    const char c = begin[i];
+    if (c == '"') {
+      quoting = !quoting;
+    } else if (c == separator && !quoting) {
+      out[field++] = std::string_view(begin + start, i - start);
       start = i + 1;
+      if (field == out.size()) return;
     }
   }
-  if (field < out.size() && !s.empty()) out[field] = s.substr(start);
+  if (field < out.size()) out[field++] = size == 0 ? std::string_view() : std::string_view(begin + start, size - start);
+  for (; field < out.size(); ++field) out[field] = {};
 }
 
 std::string_view HeadWord(std::string_view text) {
