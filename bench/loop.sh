@@ -6,6 +6,7 @@
 #   tclsh  while {$i != $n} { set i [expr {$i + 1}] }
 #   bash   while [ $i -ne $n ]; do i=$((i + 1)); done
 # Usage: bash bench/loop.sh [BUILD_DIR]   (default build; N=1000000 RUNS=5 in the environment)
+# Each figure is the fastest of the runs, start-up (a loop of no iterations) subtracted.
 # Targets: zr / tclsh at most 1.0, bash / zr at least 10.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +27,7 @@ printf 'set n [lindex $argv 0]; set i 0\nwhile {$i != $n} { set i [expr {$i + 1}
 bashN=$((n / 10))
 
 python3 - "$build/zrtool" "$work" "$n" "$bashN" "$runs" <<'PY'
-import statistics, subprocess, sys, time
+import subprocess, sys, time
 tool, work, n, bash_n, runs = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
 programs = {
     "zr": (lambda c: [tool, "test", f"{work}/loop{c}.zr"], n),
@@ -45,10 +46,11 @@ for _ in range(runs):  # interleaved, so that the machine's mood falls on all al
         samples[name]["empty"].append(once(make(0)))
         samples[name]["full"].append(once(make(count)))
 per = {}
-print(f"counting loop, {n} iterations ({bash_n} for bash), median of {runs} runs, start-up subtracted")
+# Other work on the machine only ever adds time: the fastest of the runs is the measure.
+print(f"counting loop, {n} iterations ({bash_n} for bash), fastest of {runs} runs, start-up subtracted")
 for name, (make, count) in programs.items():
-    full = statistics.median(samples[name]["full"])
-    empty = statistics.median(samples[name]["empty"])
+    full = min(samples[name]["full"])
+    empty = min(samples[name]["empty"])
     per[name] = (full - empty) / count * 1e6
     print(f"  {name:6} {per[name]:8.3f} us per iteration   (run {full * 1000:8.1f} ms, start-up {empty * 1000:6.1f} ms)")
 print(f"  zr / tclsh: {per['zr'] / per['tclsh']:.2f}   (target <= 1.0: {'met' if per['zr'] <= per['tclsh'] else 'MISSED'})")

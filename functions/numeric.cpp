@@ -3,6 +3,7 @@
 #include "functions/numeric.h"
 
 #include <cmath>
+#include <optional>
 
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
@@ -47,6 +48,27 @@ Real Format(std::int32_t width, std::int32_t decimals, Real value) {
   return ParseReal(FormatRealLayout(width, decimals, value));
 }
 
+namespace {
+
+// A text of leading blanks, an optional "-" and at most 12 digits to its end: a number
+// that both the check for numbers and the reading of reals take as this whole number.
+std::optional<std::int64_t> PlainWholeNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (negative) ++i;
+  const size_t digits = i;
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9' || i - digits == 12) return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+  }
+  if (i == digits) return std::nullopt;
+  return negative ? -value : value;
+}
+
+}  // namespace
+
 // Both texts, trimmed, must be non-empty. Two numbers compare as numbers; otherwise the
 // longer text is the greater, whatever its characters.
 std::int32_t Greater(Interpreter& in, std::string_view a, std::string_view b) {
@@ -63,6 +85,9 @@ std::int32_t Greater(Interpreter& in, std::string_view a, std::string_view b) {
 // and in any case, is "exact" (the trimmed texts match byte for byte) or empty (they match
 // without regard to the case of A to Z); any other mode is a syntax error.
 std::int32_t Equal(Interpreter& in, std::string_view a, std::string_view b, std::string_view mode) {
+  if (const auto x = PlainWholeNumber(a)) {
+    if (const auto y = PlainWholeNumber(b)) return Truth(*x == *y);
+  }
   if (IsNumericText(a) && IsNumericText(b)) {
     return Truth(ParseReal(a).value == ParseReal(b).value);
   }

@@ -178,6 +178,16 @@ TEST(Numeric, ComparisonsInScripts) {
       {"@equal(abc, abd, fuzzy)", Error("ERROR - @EQUAL syntax error")},
       {"@equal(1, 1, fuzzy)", "-10"},
       {"@equal(, 0)", "-10"},
+      // Whole numbers, short and long, signed, with leading zeros, and cut short by a blank.
+      {"@equal(100000, 100000)", "-10"},
+      {"@equal(100000, 100001)", "-1"},
+      {"@equal(-0, 0)", "-10"},
+      {"@equal(007, 7)", "-10"},
+      {"@equal(-7, 7)", "-1"},
+      {"@equal(999999999999, 999999999999)", "-10"},
+      {"@equal(1099511627776, 1099511627777)", "-1"},
+      {"@equal(\"1 2\", 1)", "-10"},  // a blank inside ends the reading
+      {"@equal(\"-1 2\", 1)", "-10"},  // and then the sign is not taken
       {"@not(-10)", "-1"},
       {"@not(-1)", "-10"},
       {"@not()", "-10"},
