@@ -10,18 +10,7 @@ cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ libgtest-dev qt6-base-dev libgl-dev libuemf-dev xvfb xauth)
 
-install_missing() {
-  local missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing missing packages: ${missing[*]}"
-  local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
-}
+install_missing() { bash tools/install-missing.sh "${packages[@]}"; }
 
 build() {
   local dir=$1; shift

@@ -9,18 +9,7 @@ build=${1:-build}
 runs=${RUNS:-20}
 packages=(xvfb xauth tk)
 
-install_missing() {
-  local missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing missing packages: ${missing[*]}"
-  local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
-}
+install_missing() { bash tools/install-missing.sh "${packages[@]}"; }
 
 tmp=$(mktemp -d -t zr-startup-XXXXXX)
 xvfb_pid=
