@@ -473,8 +473,10 @@ QtToolkit::QtToolkit(int& argc, char** argv, Files& files) {
 
   window_ = std::make_unique<Tzr>();
   window_->setObjectName(QStringLiteral("zr"));
-  // "Sans Serif" is the desktop's default sans family wherever fontconfig answers.
-  QFont font(QStringLiteral("Sans Serif"));
+  // The window's stored font is "MS Sans Serif"; where it is not installed, "Sans Serif" is
+  // the desktop's default sans family wherever fontconfig answers. Qt tries them in turn.
+  QFont font;
+  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Sans Serif")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(kFontPixelSize);
   window_->setFont(font);
