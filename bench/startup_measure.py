@@ -80,12 +80,17 @@ def main():
         print(f"  {name:<12} {med[name]:>10.1f} {min(times[name]):>8.1f} {rss[name]:>15.1f}")
     names = [name for name, _ in programs]
     zr, qt = names[0], names[1]
-    ratio = med[zr] / med[qt]
-    print(f"  time {zr} / {qt}: {ratio:.2f}  (target <= {TIME_LIMIT:.2f}: {verdict(ratio <= TIME_LIMIT)})")
+    # Other work on the machine only ever adds time: the targets are judged on the fastest
+    # runs; the ratio of the medians is shown beside it.
+    fast = {name: min(times[name]) for name in times}
+    ratio = fast[zr] / fast[qt]
+    print(f"  time {zr} / {qt}: {ratio:.2f} fastest, {med[zr] / med[qt]:.2f} median"
+          f"  (target <= {TIME_LIMIT:.2f}: {verdict(ratio <= TIME_LIMIT)})")
     if len(names) > 2:
         wish = names[2]
-        ratio = med[zr] / med[wish]
-        print(f"  time {zr} / {wish}: {ratio:.2f}  (target < 1.00: {verdict(ratio < 1.0)})")
+        ratio = fast[zr] / fast[wish]
+        print(f"  time {zr} / {wish}: {ratio:.2f} fastest, {med[zr] / med[wish]:.2f} median"
+              f"  (target < 1.00: {verdict(ratio < 1.0)})")
     else:
         print(f"  time {zr} / wish: not measured here")
     diff = rss[zr] - rss[qt]
