@@ -1,8 +1,6 @@
 // Variables: lookup by key, the checks on new names and the assignment line.
 #include "expressions/variables.h"
 
-#include <array>
-
 #include "expressions/evaluate.h"
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
@@ -62,9 +60,8 @@ void NewVariable(Interpreter& in, std::string_view name, std::string value) {
 }
 
 void AssignVariable(Interpreter& in, std::string_view name, std::string value) {
-  const int i = FindVariable(in, name);
-  if (i >= 0) {
-    in.state.VariableTable[i].value = std::move(value);
+  if (VariableExists(in, name)) {
+    SetVariable(in, name, std::move(value));
   } else {
     NewVariable(in, name, std::move(value));
   }
@@ -76,12 +73,6 @@ std::string VariableRefName(Interpreter& in, std::string_view reference) {
     ReportError(in, "ERROR - Variable \"" + std::string(text) + "\" must be one character long");
   if (text.size() < 2) ReportError(in, "ERROR - No variable given");
   return std::string(text.substr(1, 1));
-}
-
-void AssignmentLine(Interpreter& in, std::string_view line) {
-  std::array<std::string_view, 2> sides;
-  SplitFields(line, '=', sides);
-  Assign(in, TrimSpaces(sides[0]), TrimSpaces(sides[1]));
 }
 
 void Assign(Interpreter& in, std::string_view left, std::string_view right) {

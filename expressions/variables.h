@@ -23,9 +23,8 @@ int FreeVariableSlot(const Interpreter& in);
 void AssignVariable(Interpreter& in, std::string_view name, std::string value);
 // The one-character name of a two-character reference such as %A.
 std::string VariableRefName(Interpreter& in, std::string_view reference);
-// Carries out an assignment line [line] (already trimmed, starting with "%").
-void AssignmentLine(Interpreter& in, std::string_view line);
-// The assignment of a line already cut at its first "=" into its trimmed sides.
+// Carries out an assignment line cut at its first "=" into its trimmed sides: [left] is
+// "%" and the name, [right] the expression.
 void Assign(Interpreter& in, std::string_view left, std::string_view right);
 
 }  // namespace zr

@@ -3,7 +3,6 @@
 #include "functions/numeric.h"
 
 #include <cmath>
-#include <optional>
 
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
@@ -47,27 +46,6 @@ Real Fatn(Real x) { return RoundToReal(std::atan(x.value)); }
 Real Format(std::int32_t width, std::int32_t decimals, Real value) {
   return ParseReal(FormatRealLayout(width, decimals, value));
 }
-
-namespace {
-
-// A text of leading blanks, an optional "-" and at most 12 digits to its end: a number
-// that both the check for numbers and the reading of reals take as this whole number.
-std::optional<std::int64_t> PlainWholeNumber(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  const bool negative = i < text.size() && text[i] == '-';
-  if (negative) ++i;
-  const size_t digits = i;
-  std::int64_t value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9' || i - digits == 12) return std::nullopt;
-    value = value * 10 + (text[i] - '0');
-  }
-  if (i == digits) return std::nullopt;
-  return negative ? -value : value;
-}
-
-}  // namespace
 
 // Both texts, trimmed, must be non-empty. Two numbers compare as numbers; otherwise the
 // longer text is the greater, whatever its characters.

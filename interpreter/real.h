@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "interpreter/text.h"
+
 namespace zr {
 
 struct Real {
@@ -25,21 +27,13 @@ Real RoundToReal(long double value);
 // rounded once by RoundToReal's rule.
 inline Real ParseReal(std::string_view text);
 
-// ParseReal for any text; ParseReal itself reads a whole number below 2^40, the common
-// case, directly, as a real holds it exactly.
+// ParseReal for any text; ParseReal itself reads a plain whole number (PlainWholeNumber),
+// the common case, directly, as a real holds one of 12 digits exactly.
 Real ParseRealInFull(std::string_view text);
 
 inline Real ParseReal(std::string_view text) {
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n && text[i] == ' ') ++i;
-  const bool negative = i < n && text[i] == '-';
-  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-  const size_t digits = i;
-  std::int64_t whole = 0;
-  while (i < n && i - digits < 13 && text[i] >= '0' && text[i] <= '9') whole = whole * 10 + (text[i++] - '0');
-  if (i == n && i > digits && whole != 0 && whole < (std::int64_t{1} << 40))
-    return Real{negative ? -static_cast<long double>(whole) : static_cast<long double>(whole)};
+  const std::optional<std::int64_t> whole = PlainWholeNumber(text);
+  if (whole && *whole != 0) return Real{static_cast<long double>(*whole)};
   return ParseRealInFull(text);
 }
 

@@ -228,16 +228,14 @@ const LineShape& ShapeOf(Interpreter& in, RunState& run, std::int32_t index) {
     shape.kind = LineShape::Kind::End;
   } else if (shape.line.front() == '%') {
     shape.kind = LineShape::Kind::Assignment;
-  } else {
-    shape.kind = LineShape::Kind::Command;
-    shape.row = FindCommand(shape.head);
-    if (shape.row != nullptr) CutFields(*shape.row, shape.line, shape.head, shape.fields);
-  }
-  if (shape.kind == LineShape::Kind::Assignment) {
     std::array<std::string_view, 2> sides;
     SplitFields(shape.line, '=', sides);
     shape.fields[1] = TrimSpaces(sides[0]);
     shape.fields[2] = TrimSpaces(sides[1]);
+  } else {
+    shape.kind = LineShape::Kind::Command;
+    shape.row = FindCommand(shape.head);
+    if (shape.row != nullptr) CutFields(*shape.row, shape.line, shape.head, shape.fields);
   }
   return shape;
 }

@@ -29,12 +29,12 @@ struct LoopLevel {
 
 struct CommandRow;
 
-// What a script line is, worked out the first time a run meets it. The views point into
-// the run's stored lines, which stay as they are until the run ends.
 // The raw fields of a line, from 1: a command's argument fields, or an assignment's left
 // and right sides.
 using LineFields = std::array<std::string_view, 7>;
 
+// What a script line is, worked out the first time a run meets it. The views point into
+// the run's stored lines, which stay as they are until the run ends.
 struct LineShape {
   enum class Kind : std::uint8_t { Unknown, Empty, Label, If, Else, End, Assignment, Command };
   Kind kind = Kind::Unknown;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +39,22 @@ std::string_view FieldAt(std::string_view text, char separator, std::int32_t n);
 void SplitFields(std::string_view text, char separator, std::span<std::string_view> out);
 // The characters of [text] up to the first blank or "(".
 std::string_view HeadWord(std::string_view text);
+// The value of a text of leading blanks, an optional "-" and 1 to 12 digits to its end,
+// else nothing: such a text passes IsNumericText, and ParseReal reads it as this number.
+inline std::optional<std::int64_t> PlainWholeNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (negative) ++i;
+  const size_t digits = i;
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9' || i - digits == 12) return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+  }
+  if (i == digits) return std::nullopt;
+  return negative ? -value : value;
+}
 // Whether [text], trimmed, holds only blanks, digits, at most one "-" and at most one ".".
 bool IsNumericText(std::string_view text);
 // The platform's integer conversion: leading blanks, then an optional sign and decimal

@@ -58,6 +58,18 @@ size_t Occurrences(const std::string& haystack, const std::string& needle) {
   return count;
 }
 
+// The argument vector of [program] and [arguments] for posix_spawn; [storage] keeps the
+// texts it points into.
+std::vector<char*> ArgumentVector(const std::string& program, const std::vector<std::string>& arguments,
+                                  std::vector<std::string>& storage) {
+  storage = {program};
+  storage.insert(storage.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : storage) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
 // Starts [program] with [arguments]; [extra] entries are added to (or replace those of) the
 // test's own environment. Every runtime is started without a display.
 pid_t Launch(const std::string& program, const std::vector<std::string>& arguments,
@@ -76,11 +88,8 @@ pid_t Launch(const std::string& program, const std::vector<std::string>& argumen
   std::vector<char*> envp;
   for (std::string& text : envText) envp.push_back(text.data());
   envp.push_back(nullptr);
-  std::vector<std::string> argText{program};
-  argText.insert(argText.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& text : argText) argv.push_back(text.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> argText;
+  std::vector<char*> argv = ArgumentVector(program, arguments, argText);
   pid_t pid = 0;
   if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
   return pid;
@@ -400,7 +409,8 @@ TEST(SelfReplacement, AFileThatCannotBeDeletedEndsTheStartWithAnApplicationError
   EXPECT_EQ(StartProgram(in, StartupKind::Runtime), 1);
   const auto waited = Clock::now() - begin;
   EXPECT_EQ(out.str(), "application-error: Cannot delete temp0a0.exe: File access denied\n");
-  EXPECT_GE(waited, std::chrono::milliseconds(kDeletionGiveUpMilliseconds));
+  // The tick counts whole milliseconds, so the bound may be reached up to 1 ms early.
+  EXPECT_GE(waited, std::chrono::milliseconds(kDeletionGiveUpMilliseconds - 1));
   EXPECT_LT(waited, std::chrono::milliseconds(kDeletionGiveUpMilliseconds) + 3s);
 }
 
@@ -467,11 +477,8 @@ std::string ToolOutput(const std::vector<std::string>& arguments, int& status) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> argText{ZR_TOOL_PATH};
-  argText.insert(argText.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& text : argText) argv.push_back(text.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> argText;
+  std::vector<char*> argv = ArgumentVector(ZR_TOOL_PATH, arguments, argText);
   pid_t pid = 0;
   const int spawned = ::posix_spawn(&pid, ZR_TOOL_PATH, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
