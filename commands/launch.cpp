@@ -41,7 +41,8 @@ void LaunchProgram(Interpreter& in, std::string_view mode, std::string_view path
   const size_t cut = last == std::string_view::npos ? 0 : last + 1;
   const std::string directory(path.substr(0, cut));
   const std::string file(path.substr(cut));
-  if (file.size() > kShellTextLimit) ReportError(in, "ERROR - Run file name longer than 255 characters");
+  if (file.size() > kShellTextLimit)
+    ReportError(in, "ERROR - Run file name longer than 255 characters");
   if (parameters.size() > kShellTextLimit)
     ReportError(in, "ERROR - Run parameters longer than 255 characters");
   if (directory.size() > kShellTextLimit)

@@ -14,7 +14,8 @@ namespace {
 
 constexpr int Index(ControlKind kind) { return static_cast<int>(kind); }
 
-std::optional<FoundControl> FindIn(Interpreter& in, std::string_view name, std::span<const ControlKind> kinds) {
+std::optional<FoundControl> FindIn(Interpreter& in, std::string_view name,
+                                   std::span<const ControlKind> kinds) {
   const std::string key = LowerAscii(name);
   for (ControlKind kind : kinds) {
     const int k = Index(kind);
@@ -70,10 +71,18 @@ void SetCursor(Interpreter& in, const std::string& word) {
 
 using Effect = void (*)(Interpreter& in, const FoundControl& found, const std::string& value);
 
-void ShowControl(Interpreter&, const FoundControl& found, const std::string&) { found.control->SetVisible(true); }
-void HideControl(Interpreter&, const FoundControl& found, const std::string&) { found.control->SetVisible(false); }
-void EnableControl(Interpreter&, const FoundControl& found, const std::string&) { found.control->SetEnabled(true); }
-void DisableControl(Interpreter&, const FoundControl& found, const std::string&) { found.control->SetEnabled(false); }
+void ShowControl(Interpreter&, const FoundControl& found, const std::string&) {
+  found.control->SetVisible(true);
+}
+void HideControl(Interpreter&, const FoundControl& found, const std::string&) {
+  found.control->SetVisible(false);
+}
+void EnableControl(Interpreter&, const FoundControl& found, const std::string&) {
+  found.control->SetEnabled(true);
+}
+void DisableControl(Interpreter&, const FoundControl& found, const std::string&) {
+  found.control->SetEnabled(false);
+}
 void FocusControl(Interpreter& in, const FoundControl& found, const std::string&) {
   in.platform.toolkit.FocusControl(*found.control);
 }
@@ -116,11 +125,14 @@ void ClearSelection(Interpreter&, const FoundControl& found, const std::string&)
 }
 
 using K = ControlKind;
-constexpr ControlKind kAllKinds[] = {K::Bitmap, K::Button, K::Check, K::Combo, K::Edit,
+constexpr ControlKind kAllKinds[] = {K::Bitmap,  K::Button,   K::Check, K::Combo, K::Edit,
                                      K::ListBox, K::Progress, K::Radio, K::Text};
-constexpr ControlKind kEnableKinds[] = {K::Button, K::Check, K::Combo, K::Edit, K::ListBox, K::Progress, K::Radio};
-constexpr ControlKind kFocusKinds[] = {K::Button, K::Check, K::Combo, K::Edit, K::ListBox, K::Radio};
-constexpr ControlKind kSetKinds[] = {K::Button, K::Check, K::Edit, K::ListBox, K::Combo, K::Radio, K::Text, K::Progress};
+constexpr ControlKind kEnableKinds[] = {K::Button,  K::Check,    K::Combo, K::Edit,
+                                        K::ListBox, K::Progress, K::Radio};
+constexpr ControlKind kFocusKinds[] = {K::Button, K::Check,   K::Combo,
+                                       K::Edit,   K::ListBox, K::Radio};
+constexpr ControlKind kSetKinds[] = {K::Button, K::Check, K::Edit, K::ListBox,
+                                     K::Combo,  K::Radio, K::Text, K::Progress};
 constexpr ControlKind kListBoxKinds[] = {K::ListBox};
 
 struct ControlSubcommand {
@@ -128,24 +140,32 @@ struct ControlSubcommand {
   std::span<const ControlKind> kinds;  // searched in this order
   std::string_view missing;            // the message for a missing name (or value)
   bool needsValue;
-  std::string_view notFound;           // the text before the name in the not-found message
+  std::string_view notFound;  // the text before the name in the not-found message
   Effect effect;
 };
 
 constexpr ControlSubcommand kControlSubcommands[] = {
-    {"show", kAllKinds, "ERROR - Show requires control parameter", false, "ERROR - Control", ShowControl},
-    {"hide", kAllKinds, "ERROR - Hide requires control parameter", false, "ERROR - Control", HideControl},
-    {"enable", kEnableKinds, "ERROR - Enable requires control parameter", false, "ERROR - Control", EnableControl},
-    {"disable", kEnableKinds, "ERROR - Disable requires control parameter", false, "ERROR - Control", DisableControl},
-    {"focus", kFocusKinds, "ERROR - Focus requires control parameter", false, "ERROR - Control", FocusControl},
+    {"show", kAllKinds, "ERROR - Show requires control parameter", false, "ERROR - Control",
+     ShowControl},
+    {"hide", kAllKinds, "ERROR - Hide requires control parameter", false, "ERROR - Control",
+     HideControl},
+    {"enable", kEnableKinds, "ERROR - Enable requires control parameter", false, "ERROR - Control",
+     EnableControl},
+    {"disable", kEnableKinds, "ERROR - Disable requires control parameter", false,
+     "ERROR - Control", DisableControl},
+    {"focus", kFocusKinds, "ERROR - Focus requires control parameter", false, "ERROR - Control",
+     FocusControl},
     {"set", kSetKinds, "ERROR - Set requires two parameters", true, "ERROR - Control", SetControl},
-    {"clear", kAllKinds, "ERROR - Clear requires control parameter", false, "ERROR - Control", ClearControl},
-    {"clearsel", kListBoxKinds, "ERROR - Clearsel requires listbox parameter", false, "ERROR - Listbox", ClearSelection},
+    {"clear", kAllKinds, "ERROR - Clear requires control parameter", false, "ERROR - Control",
+     ClearControl},
+    {"clearsel", kListBoxKinds, "ERROR - Clearsel requires listbox parameter", false,
+     "ERROR - Listbox", ClearSelection},
 };
 
 // The name is trimmed once more; it (and for "set" the value) must not be empty; the
 // control is found among the subcommand's kinds, or the name as written is reported.
-void RunControlSubcommand(Interpreter& in, const ControlSubcommand& sub, const std::array<std::string, 7>& fields) {
+void RunControlSubcommand(Interpreter& in, const ControlSubcommand& sub,
+                          const std::array<std::string, 7>& fields) {
   const std::string name(TrimSpaces(fields[2]));
   const std::string& value = fields[3];
   if (name.empty() || (sub.needsValue && value.empty())) ReportError(in, sub.missing);
@@ -155,11 +175,13 @@ void RunControlSubcommand(Interpreter& in, const ControlSubcommand& sub, const s
 }
 
 // Reads field [n] of a control line as a number: blanks removed, then the integer conversion.
-std::int32_t NumberField(std::string_view text, int n) { return ToInteger(TrimSpaces(FieldAt(text, ';', n))); }
+std::int32_t NumberField(std::string_view text, int n) {
+  return ToInteger(TrimSpaces(FieldAt(text, ';', n)));
+}
 
 bool HasCaption(ControlKind kind) {
-  return kind == K::Button || kind == K::Check || kind == K::Combo || kind == K::Edit || kind == K::Radio ||
-         kind == K::Text;
+  return kind == K::Button || kind == K::Check || kind == K::Combo || kind == K::Edit ||
+         kind == K::Radio || kind == K::Text;
 }
 
 }  // namespace
@@ -211,7 +233,8 @@ void DialogCommand(Interpreter& in, const std::array<std::string, 7>& fields) {
 // on the window but no command reaches it, and the next control of its kind takes its entry.
 void ControlLine(Interpreter& in, ControlKind kind, std::string_view text) {
   text = TrimSpaces(text);
-  if (text.size() >= 2 && text.front() == '(' && text.back() == ')') text = text.substr(1, text.size() - 2);
+  if (text.size() >= 2 && text.front() == '(' && text.back() == ')')
+    text = text.substr(1, text.size() - 2);
 
   const std::string name(TrimSpaces(FieldAt(text, ';', 1)));
   std::string caption;
@@ -224,7 +247,8 @@ void ControlLine(Interpreter& in, ControlKind kind, std::string_view text) {
   bool checked = false;
   if (kind == K::Progress) progress = NumberField(text, 6);
   if (kind == K::Check || kind == K::Radio) checked = NumberField(text, 7) == 1;
-  const std::string picture(kind == K::Bitmap ? TrimSpaces(FieldAt(text, ';', 6)) : std::string_view());
+  const std::string picture(kind == K::Bitmap ? TrimSpaces(FieldAt(text, ';', 6))
+                                              : std::string_view());
 
   ControlTable& table = in.state.controls;
   if (!HasRoom(table, kind)) ReportError(in, "ERROR - Too many controls of one kind (at most 32)");

@@ -50,7 +50,9 @@ std::string_view Unquoted(Interpreter& in, std::string_view text) {
   return s;
 }
 
-std::string StripQuotes(Interpreter& in, std::string_view text) { return std::string(Unquoted(in, text)); }
+std::string StripQuotes(Interpreter& in, std::string_view text) {
+  return std::string(Unquoted(in, text));
+}
 
 std::string_view ParenGroup(Interpreter& in, std::string_view text) {
   const std::string_view s = TrimSpaces(text);
@@ -74,7 +76,8 @@ std::string EvaluateExpression(Interpreter& in, std::string_view text) {
     const std::string_view name = HeadWord(s);
     const std::string_view after = s.substr(name.size());
     const std::string_view group = ParenGroup(in, after);
-    if (name.size() + after.find_first_not_of(' ') + group.size() == s.size()) return CallFunction(in, name, group);
+    if (name.size() + after.find_first_not_of(' ') + group.size() == s.size())
+      return CallFunction(in, name, group);
   }
   std::string result;
   size_t i = 0;

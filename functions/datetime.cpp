@@ -73,8 +73,7 @@ std::string Value(Clock& clock, char letter, std::int64_t count) {
       if (count == 1) return TwelveHour(now, false);
       if (count == 2) return TwelveHour(now, true);
       break;
-    default:
-      break;
+    default: break;
   }
   return {};
 }

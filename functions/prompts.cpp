@@ -34,8 +34,8 @@ std::int32_t Msgbox(Interpreter& in, std::string_view text, std::string_view att
     ReportError(in, "ERROR - @MSGBOX third parameter must be message box datatype");
   if (!IsAttributeDigit(code[0]) || !IsAttributeDigit(code[1]))
     ReportError(in, "ERROR - Message box type \"" + std::string(code) + "\" undefined");
-  const BoxResult pressed = in.platform.toolkit.MessageBox(kKinds[code[0] - '0'], kButtons[code[1] - '0'],
-                                                           std::string(text));
+  const BoxResult pressed = in.platform.toolkit.MessageBox(
+      kKinds[code[0] - '0'], kButtons[code[1] - '0'], std::string(text));
   return static_cast<std::int32_t>(pressed);
 }
 

@@ -33,7 +33,8 @@ namespace {
 std::string Item(Interpreter& in, std::string_view nameArgument, std::int32_t index) {
   const std::string_view name = TrimSpaces(nameArgument);
   if (name.empty()) ReportError(in, "ERROR - @ITEM requires list/listbox name parameter");
-  if (const auto found = FindControl(in, name, {ControlKind::ListBox})) return found->control->Item(index);
+  if (const auto found = FindControl(in, name, {ControlKind::ListBox}))
+    return found->control->Item(index);
   if (const int list = FindList(in, name); list >= 0) {
     const std::vector<std::string>& items = in.state.lists.lists[list]->items;
     if (index < 0 || static_cast<std::size_t>(index) >= items.size())
@@ -47,7 +48,8 @@ std::string Item(Interpreter& in, std::string_view nameArgument, std::int32_t in
 std::int32_t Index(Interpreter& in, std::string_view nameArgument) {
   const std::string_view name = TrimSpaces(nameArgument);
   if (name.empty()) ReportError(in, "ERROR - @INDEX requires listbox parameter");
-  if (const auto found = FindControl(in, name, {ControlKind::ListBox})) return found->control->SelectedIndex();
+  if (const auto found = FindControl(in, name, {ControlKind::ListBox}))
+    return found->control->SelectedIndex();
   ReportNamed(in, "ERROR - Listbox ", name, " not found");
 }
 
@@ -67,9 +69,10 @@ std::int32_t Count(Interpreter& in, std::string_view nameArgument) {
 std::string Dlgtext(Interpreter& in, std::string_view nameArgument) {
   const std::string_view name = TrimSpaces(nameArgument);
   if (name.empty()) ReportError(in, "ERROR - @DLGTEXT requires control parameter");
-  const auto found = FindControl(in, name,
-                                 {ControlKind::Button, ControlKind::Check, ControlKind::Combo, ControlKind::Edit,
-                                  ControlKind::ListBox, ControlKind::Radio, ControlKind::Text});
+  const auto found =
+      FindControl(in, name,
+                  {ControlKind::Button, ControlKind::Check, ControlKind::Combo, ControlKind::Edit,
+                   ControlKind::ListBox, ControlKind::Radio, ControlKind::Text});
   if (!found) ReportNamed(in, "ERROR - Control ", name, " not found");
   Control& control = *found->control;
   if (found->kind == ControlKind::ListBox) return control.Item(control.SelectedIndex());
@@ -80,7 +83,8 @@ std::string Dlgtext(Interpreter& in, std::string_view nameArgument) {
 std::string Value(Interpreter& in, std::string_view nameArgument) {
   const std::string_view name = TrimSpaces(nameArgument);
   if (name.empty()) ReportError(in, "ERROR - @VALUE requires control parameter");
-  const auto found = FindControl(in, name, {ControlKind::Check, ControlKind::Radio, ControlKind::Progress});
+  const auto found =
+      FindControl(in, name, {ControlKind::Check, ControlKind::Radio, ControlKind::Progress});
   if (!found) ReportNamed(in, "ERROR - Control ", name, " not found");
   if (found->kind == ControlKind::Progress) return DecimalText(found->control->Progress());
   return found->control->Checked() ? "1" : "0";
@@ -94,7 +98,8 @@ std::string Iniread(Interpreter& in, std::string_view sectionArgument, std::stri
   const std::string_view section = TrimSpaces(sectionArgument);
   const std::string_view key = TrimSpaces(keyArgument);
   const std::string_view fallback = TrimSpaces(fallbackArgument);
-  if (section.empty() || key.empty()) ReportError(in, "ERROR - @INIREAD requires string parameters");
+  if (section.empty() || key.empty())
+    ReportError(in, "ERROR - @INIREAD requires string parameters");
   if (!in.state.OpenIniFile) ReportError(in, "ERROR - No ini file open (use inifile open first)");
   return in.platform.ini.Read(*in.state.OpenIniFile, std::string(section), std::string(key),
                               std::string(fallback));

@@ -42,7 +42,8 @@ std::string Strdel(Interpreter& in, std::string_view text, std::int32_t start, s
 // appends at the end.
 std::string Strins(Interpreter& in, std::string_view text, std::int32_t position,
                    std::string_view inserted) {
-  if (text.empty() || inserted.empty()) ReportError(in, "ERROR - @STRINS requires string parameter");
+  if (text.empty() || inserted.empty())
+    ReportError(in, "ERROR - @STRINS requires string parameter");
   const std::int64_t at = std::clamp<std::int64_t>(std::int64_t{position} - 1, 0, Length(text));
   std::string result(text);
   result.insert(static_cast<size_t>(at), inserted);
@@ -51,7 +52,8 @@ std::string Strins(Interpreter& in, std::string_view text, std::int32_t position
 
 // Bytes compare exactly, so the search is case-sensitive; neither text is trimmed.
 std::int32_t Pos(Interpreter& in, std::string_view needle, std::string_view haystack) {
-  if (needle.empty() || haystack.empty()) ReportError(in, "ERROR - @POS requires two string parameters");
+  if (needle.empty() || haystack.empty())
+    ReportError(in, "ERROR - @POS requires two string parameters");
   const size_t found = haystack.find(needle);
   if (found == std::string_view::npos) return 0;
   return static_cast<std::int32_t>(std::min<size_t>(found + 1, INT32_MAX));

@@ -89,8 +89,8 @@ class Natural {
   void Subtract(const Natural& b) {
     std::int64_t borrow = 0;
     for (std::size_t i = 0; i < words_.size(); ++i) {
-      std::int64_t difference = std::int64_t{words_[i]} - borrow -
-                                (i < b.words_.size() ? std::int64_t{b.words_[i]} : 0);
+      std::int64_t difference =
+          std::int64_t{words_[i]} - borrow - (i < b.words_.size() ? std::int64_t{b.words_[i]} : 0);
       borrow = difference < 0 ? 1 : 0;
       if (difference < 0) difference += std::int64_t{1} << 32;
       words_[i] = static_cast<std::uint32_t>(difference);
@@ -151,7 +151,8 @@ Real Compose(bool negative, std::uint64_t mantissa, std::int64_t power) {
   }
   if (power < kMinPower) return Real{};
   if (power > kMaxPower) Overflow();
-  const long double magnitude = std::ldexp(static_cast<long double>(mantissa), static_cast<int>(power));
+  const long double magnitude =
+      std::ldexp(static_cast<long double>(mantissa), static_cast<int>(power));
   return Real{negative ? -magnitude : magnitude};
 }
 
@@ -166,7 +167,8 @@ Real FromDecimal(bool negative, const std::string& digits, std::int64_t exponent
   if (lead < -40) return Real{};
 
   Natural numerator;
-  for (const char digit : digits) numerator.MultiplyAdd(10, static_cast<std::uint32_t>(digit - '0'));
+  for (const char digit : digits)
+    numerator.MultiplyAdd(10, static_cast<std::uint32_t>(digit - '0'));
   Natural denominator(1);
   if (exponent >= 0) {
     MultiplyByPower(numerator, 10, exponent);
@@ -245,7 +247,8 @@ Expansion Expand(Real value) {
   if (digits.size() <= places) digits.insert(0, places - digits.size() + 1, '0');
   expansion.whole = digits.substr(0, digits.size() - places);
   expansion.fraction = digits.substr(digits.size() - places);
-  while (!expansion.fraction.empty() && expansion.fraction.back() == '0') expansion.fraction.pop_back();
+  while (!expansion.fraction.empty() && expansion.fraction.back() == '0')
+    expansion.fraction.pop_back();
   return expansion;
 }
 
@@ -299,7 +302,8 @@ std::string ScientificForm(const Expansion& expansion, std::size_t count) {
   std::string digits(count, '0');
   std::int64_t exponent = 0;
   if (first != std::string::npos) {
-    exponent = static_cast<std::int64_t>(expansion.whole.size()) - 1 - static_cast<std::int64_t>(first);
+    exponent =
+        static_cast<std::int64_t>(expansion.whole.size()) - 1 - static_cast<std::int64_t>(first);
     for (std::size_t i = 0; i < count; ++i) digits[i] = DigitAt(all, first + i);
     if (DigitAt(all, first + count) >= '5' && Increment(digits)) {
       digits.pop_back();

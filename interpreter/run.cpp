@@ -94,8 +94,12 @@ void RemWord(Interpreter&, RunState&, F) {}
 // --- the commands of the other subsystems ---
 
 void DialogLine(Interpreter& in, RunState&, F a) { DialogCommand(in, a.field); }
-void DirectoryLine(Interpreter& in, RunState&, F a) { DirectoryCommand(in, a.field[1], a.field[2]); }
-void FileLine(Interpreter& in, RunState&, F a) { FileCommand(in, a.field[1], a.field[2], a.field[3]); }
+void DirectoryLine(Interpreter& in, RunState&, F a) {
+  DirectoryCommand(in, a.field[1], a.field[2]);
+}
+void FileLine(Interpreter& in, RunState&, F a) {
+  FileCommand(in, a.field[1], a.field[2], a.field[3]);
+}
 void InfoLine(Interpreter& in, RunState&, F a) { Info(in, a.field[1]); }
 void IniFileLine(Interpreter& in, RunState&, F a) {
   IniFileCommand(in, a.field[1], a.field[2], a.field[3], a.field[4]);
@@ -123,26 +127,73 @@ constexpr int kind(ControlKind k) { return static_cast<int>(k); }
 // word, argument text, separator, fields, preparation in order, handler, tag
 constexpr CommandRow kCommands[] = {
     {"break", ArgText::Line, ' ', 2, {Trim(2), Evaluate(2)}, 2, BreakWord},
-    {"dialog", ArgText::Rest, ',', 6,
-     {Trim(1), Unquote(2), Unquote(3), Trim(4), Trim(5), Trim(6)}, 6, DialogLine},
+    {"dialog",
+     ArgText::Rest,
+     ',',
+     6,
+     {Trim(1), Unquote(2), Unquote(3), Trim(4), Trim(5), Trim(6)},
+     6,
+     DialogLine},
     {"directory", ArgText::Rest, ',', 2, {Trim(1), Unquote(2), Evaluate(2)}, 3, DirectoryLine},
     {"exit", ArgText::None, 0, 0, {}, 0, ExitWord},
-    {"file", ArgText::Rest, ',', 3,
-     {Trim(1), Unquote(2), Unquote(3), Evaluate(3), Evaluate(2)}, 5, FileLine},
+    {"file",
+     ArgText::Rest,
+     ',',
+     3,
+     {Trim(1), Unquote(2), Unquote(3), Evaluate(3), Evaluate(2)},
+     5,
+     FileLine},
     {"if", ArgText::Tail, 0, 1, {Trim(1), Evaluate(1)}, 2, IfWord},
     {"info", ArgText::Tail, 0, 1, {Unquote(1), Evaluate(1)}, 2, InfoLine},
-    {"inifile", ArgText::Rest, ',', 4,
-     {Trim(1), Unquote(2), Unquote(3), Unquote(4), Evaluate(4), Evaluate(3), Evaluate(2)}, 7,
+    {"inifile",
+     ArgText::Rest,
+     ',',
+     4,
+     {Trim(1), Unquote(2), Unquote(3), Unquote(4), Evaluate(4), Evaluate(3), Evaluate(2)},
+     7,
      IniFileLine},
-    {"list", ArgText::Rest, ',', 4,
-     {Trim(1), Trim(2), Unquote(3), Unquote(4), Evaluate(4), Evaluate(3)}, 6, ListLine},
+    {"list",
+     ArgText::Rest,
+     ',',
+     4,
+     {Trim(1), Trim(2), Unquote(3), Unquote(4), Evaluate(4), Evaluate(3)},
+     6,
+     ListLine},
     {"parse", ArgText::Rest, ',', 2, {Unquote(1), Unquote(2), Evaluate(2)}, 3, ParseLine},
     {"rem", ArgText::None, 0, 0, {}, 0, RemWord},
     {"repeat", ArgText::None, 0, 0, {}, 0, RepeatWord},
-    {"run", ArgText::Rest, ',', 2, {Unquote(1), Unquote(2), Evaluate(2), Evaluate(1)}, 4, RunLine, 0},
-    {"runh", ArgText::Rest, ',', 2, {Unquote(1), Unquote(2), Evaluate(2), Evaluate(1)}, 4, RunLine, 1},
-    {"runm", ArgText::Rest, ',', 2, {Unquote(1), Unquote(2), Evaluate(2), Evaluate(1)}, 4, RunLine, 2},
-    {"runz", ArgText::Rest, ',', 2, {Unquote(1), Unquote(2), Evaluate(2), Evaluate(1)}, 4, RunLine, 3},
+    {"run",
+     ArgText::Rest,
+     ',',
+     2,
+     {Unquote(1), Unquote(2), Evaluate(2), Evaluate(1)},
+     4,
+     RunLine,
+     0},
+    {"runh",
+     ArgText::Rest,
+     ',',
+     2,
+     {Unquote(1), Unquote(2), Evaluate(2), Evaluate(1)},
+     4,
+     RunLine,
+     1},
+    {"runm",
+     ArgText::Rest,
+     ',',
+     2,
+     {Unquote(1), Unquote(2), Evaluate(2), Evaluate(1)},
+     4,
+     RunLine,
+     2},
+    {"runz",
+     ArgText::Rest,
+     ',',
+     2,
+     {Unquote(1), Unquote(2), Evaluate(2), Evaluate(1)},
+     4,
+     RunLine,
+     3},
     {"title", ArgText::Tail, 0, 1, {Unquote(1), Evaluate(1)}, 2, TitleLine},
     {"until", ArgText::Rest, 0, 1, {Trim(1), Evaluate(1)}, 2, UntilWord},
     {"warn", ArgText::Tail, 0, 1, {Unquote(1), Evaluate(1)}, 2, WarnLine},
@@ -166,19 +217,23 @@ const CommandRow* FindCommand(std::string_view word) {
 }
 
 // Cuts the argument text of a line of [row] into its raw fields.
-void CutFields(const CommandRow& row, std::string_view line, std::string_view word, LineFields& out) {
+void CutFields(const CommandRow& row, std::string_view line, std::string_view word,
+               LineFields& out) {
   out = {};
   std::string_view text;
   switch (row.text) {
     case ArgText::None: break;
     case ArgText::Line: text = line; break;
     case ArgText::Rest: text = TrimSpaces(line.substr(word.size())); break;
-    case ArgText::Tail: text = word.size() + 1 < line.size() ? line.substr(word.size() + 1) : ""; break;
+    case ArgText::Tail:
+      text = word.size() + 1 < line.size() ? line.substr(word.size() + 1) : "";
+      break;
   }
   if (row.separator == 0) {
     for (int f = 1; f <= row.fieldCount; ++f) out[static_cast<size_t>(f)] = text;
   } else {
-    SplitFields(text, row.separator, std::span(out).subspan(1, static_cast<size_t>(row.fieldCount)));
+    SplitFields(text, row.separator,
+                std::span(out).subspan(1, static_cast<size_t>(row.fieldCount)));
   }
 }
 
@@ -194,10 +249,16 @@ CommandArgs PrepareFields(Interpreter& in, const CommandRow& row, const LineFiel
     std::string& field = args.field[f];
     switch (row.steps[s].step) {
       case Step::Trim:
-        if (made[f]) field = std::string(TrimSpaces(field)); else views[f] = TrimSpaces(views[f]);
+        if (made[f])
+          field = std::string(TrimSpaces(field));
+        else
+          views[f] = TrimSpaces(views[f]);
         break;
       case Step::Unquote:
-        if (made[f]) field = StripQuotes(in, field); else views[f] = Unquoted(in, views[f]);
+        if (made[f])
+          field = StripQuotes(in, field);
+        else
+          views[f] = Unquoted(in, views[f]);
         break;
       case Step::Evaluate:
         field = made[f] ? EvaluateExpression(in, field) : EvaluateExpression(in, views[f]);
@@ -245,8 +306,7 @@ void HandleLine(Interpreter& in, RunState& run) {
   using Kind = LineShape::Kind;
   switch (shape.kind) {
     case Kind::Unknown:
-    case Kind::Empty:
-      return;
+    case Kind::Empty: return;
     case Kind::Label:
       if (run.startLabel.empty()) {
         run.ended = true;
@@ -256,7 +316,8 @@ void HandleLine(Interpreter& in, RunState& run) {
       return;
     case Kind::If:
       if (run.running) break;
-      if (run.ifCount == kIfCapacity) ReportError(in, "ERROR - Too many nested IF blocks (at most 16)");
+      if (run.ifCount == kIfCapacity)
+        ReportError(in, "ERROR - Too many nested IF blocks (at most 16)");
       run.ifs[run.ifCount++] = IfLevel{false, false};
       return;
     case Kind::Else:
@@ -268,8 +329,7 @@ void HandleLine(Interpreter& in, RunState& run) {
       if (run.ifs[--run.ifCount].live) run.running = true;
       return;
     case Kind::Assignment:
-    case Kind::Command:
-      break;
+    case Kind::Command: break;
   }
 
   if (!run.running) return;

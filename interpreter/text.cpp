@@ -54,7 +54,8 @@ void SplitFields(std::string_view text, char separator, std::span<std::string_vi
       if (field == out.size()) return;
     }
   }
-  if (field < out.size()) out[field++] = size == 0 ? std::string_view() : std::string_view(begin + start, size - start);
+  if (field < out.size())
+    out[field++] = size == 0 ? std::string_view() : std::string_view(begin + start, size - start);
   for (; field < out.size(); ++field) out[field] = {};
 }
 

@@ -120,7 +120,9 @@ void Refill(Interpreter& in, const Target& target, std::vector<std::string> item
       return CompareTextIgnoringCase(a, b) < 0;
     });
     items.erase(std::unique(items.begin(), items.end(),
-                            [](const std::string& a, const std::string& b) { return CompareTextIgnoringCase(a, b) == 0; }),
+                            [](const std::string& a, const std::string& b) {
+                              return CompareTextIgnoringCase(a, b) == 0;
+                            }),
                 items.end());
   }
   list.items = std::move(items);
@@ -156,7 +158,8 @@ void Delete(Interpreter& in, const Target& target, std::int32_t index) {
 // "assign": the target's items become a copy of the source's, the source being the one
 // named list, combo box or list box that bears the name. The target is emptied first, so
 // a list assigned to itself ends up empty.
-void Assign(Interpreter& in, std::string_view name, const Target& target, std::string_view argument) {
+void Assign(Interpreter& in, std::string_view name, const Target& target,
+            std::string_view argument) {
   const std::string_view source = TrimSpaces(argument);
   if (source.empty()) ReportError(in, "ERROR - List assign requires string list parameter");
   if (target.control != nullptr && FindList(in, name) >= 0)
@@ -204,9 +207,10 @@ void AddToList(NamedList& list, const std::string& text) {
     list.items.push_back(text);
     return;
   }
-  const auto place = std::lower_bound(
-      list.items.begin(), list.items.end(), text,
-      [](const std::string& item, const std::string& value) { return CompareTextIgnoringCase(item, value) < 0; });
+  const auto place = std::lower_bound(list.items.begin(), list.items.end(), text,
+                                      [](const std::string& item, const std::string& value) {
+                                        return CompareTextIgnoringCase(item, value) < 0;
+                                      });
   if (place != list.items.end() && CompareTextIgnoringCase(*place, text) == 0) return;
   list.items.insert(place, text);
 }

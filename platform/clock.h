@@ -7,7 +7,7 @@ namespace zr {
 
 // A local calendar date and time of day.
 struct LocalTime {
-  int year = 2000, month = 1, day = 1;  // month 1 to 12
+  int year = 2000, month = 1, day = 1;   // month 1 to 12
   int hour = 0, minute = 0, second = 0;  // hour 0 to 23
 };
 

@@ -14,8 +14,8 @@ class IniFiles {
                            const std::string& key, const std::string& fallback) = 0;
   // Writes [value] under [key] in [section] of [file], creating what is missing; a refusal
   // is the platform error "Unable to write to {file}".
-  virtual void Write(const std::string& file, const std::string& section,
-                     const std::string& key, const std::string& value) = 0;
+  virtual void Write(const std::string& file, const std::string& section, const std::string& key,
+                     const std::string& value) = 0;
 };
 
 }  // namespace zr

@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
   // over to the copies it writes.
   zr::PosixShell shell;
   zr::Platform platform{files, ini, shell, process, clock, *toolkit};
-  zr::Interpreter in(platform,
-                     zr::ScriptSource{zr::ScriptFileFor(process.ExecutablePath(), files.PathDelimiters()),
-                                      true, true});
+  zr::Interpreter in(platform, zr::ScriptSource{zr::ScriptFileFor(process.ExecutablePath(),
+                                                                  files.PathDelimiters()),
+                                                true, true});
   return zr::RunProgram(in);
 }

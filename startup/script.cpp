@@ -43,7 +43,9 @@ std::string Map(std::string_view text, const std::array<unsigned char, 256>& tab
 
 }  // namespace
 
-std::string UnscrambleLine(std::string_view stored) { return Map(stored, kSubstitution.unscramble); }
+std::string UnscrambleLine(std::string_view stored) {
+  return Map(stored, kSubstitution.unscramble);
+}
 std::string ScrambleLine(std::string_view line) { return Map(line, kSubstitution.scramble); }
 
 void ReadOwnImage(Interpreter& in) {
@@ -54,7 +56,9 @@ std::string SectionStartMarker(std::string_view name) {
   return UpperAscii("so!#" + std::string(name)) + static_cast<char>(0xB6);
 }
 
-std::string SectionEndMarker(std::string_view name) { return UpperAscii("eo!#" + std::string(name)); }
+std::string SectionEndMarker(std::string_view name) {
+  return UpperAscii("eo!#" + std::string(name));
+}
 
 std::string ExtractSection(std::string_view image, std::string_view name) {
   const std::string start = SectionStartMarker(name);
@@ -76,7 +80,8 @@ std::string ScriptFileFor(std::string_view executablePath, std::string_view deli
   const size_t nameStart = cut == std::string_view::npos ? 0 : cut + 1;
   const std::string_view fileName = executablePath.substr(nameStart);
   const size_t point = fileName.rfind('.');
-  const std::string_view base = point == std::string_view::npos ? fileName : fileName.substr(0, point);
+  const std::string_view base =
+      point == std::string_view::npos ? fileName : fileName.substr(0, point);
   return std::string(executablePath.substr(0, nameStart)) + std::string(base) + ".dll";
 }
 

@@ -48,10 +48,9 @@ std::string LowerAscii(std::string text) {
 // leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) keep their Latin-1 value, as the system's
 // own code-page conversion gives them, so that no byte is lost or merged with another.
 constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -112,7 +111,8 @@ std::int64_t CharacterCount(const std::string& utf8) {
 }
 
 std::int32_t ClampToInt32(std::int64_t value) {
-  return static_cast<std::int32_t>(std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(
+      std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace
@@ -234,7 +234,8 @@ void ControlModel::LoadPicture(const std::string& path) {
   const size_t dir = path.find_last_of(window_.files().PathDelimiters());
   const size_t dot = path.rfind('.');
   std::string extension;
-  if (dot != std::string::npos && (dir == std::string::npos || dot > dir)) extension = path.substr(dot + 1);
+  if (dot != std::string::npos && (dir == std::string::npos || dot > dir))
+    extension = path.substr(dot + 1);
   extension = LowerAscii(extension);
   if (extension != "bmp" && extension != "ico" && extension != "wmf" && extension != "emf")
     throw PlatformError("Unknown picture file extension (." + extension + ")");
@@ -358,7 +359,8 @@ void WindowModel::Destroy(Control& control) {
 void WindowModel::Focus(Control& control) {
   ControlModel* model = ModelOf(control);
   if (model == nullptr) return;
-  if (!model->visible_ || !model->enabled_) throw PlatformError("Cannot focus a disabled or invisible window");
+  if (!model->visible_ || !model->enabled_)
+    throw PlatformError("Cannot focus a disabled or invisible window");
   focused_ = model;
   model->Notify(Change::Focus);
   Notify(Change::Focus);
@@ -380,7 +382,8 @@ std::vector<Control*> WindowModel::Controls() const {
 // Every other radio button of the window is unchecked: all radio buttons form one group.
 void WindowModel::UncheckOtherRadios(const ControlModel& checked) {
   for (const auto& control : controls_) {
-    if (control.get() == &checked || control->kind_ != ControlKind::Radio || !control->checked_) continue;
+    if (control.get() == &checked || control->kind_ != ControlKind::Radio || !control->checked_)
+      continue;
     control->checked_ = false;
     control->Notify(Change::Checked);
   }

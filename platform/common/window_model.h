@@ -18,7 +18,20 @@ class ControlModel;
 class WindowModel;
 
 // What changed in a control or in the window, so that a view can redraw just that.
-enum class Change { Name, Bounds, Visible, Enabled, Caption, Checked, Progress, Picture, Items, Selection, Focus, Cursor };
+enum class Change {
+  Name,
+  Bounds,
+  Visible,
+  Enabled,
+  Caption,
+  Checked,
+  Progress,
+  Picture,
+  Items,
+  Selection,
+  Focus,
+  Cursor
+};
 
 // A toolkit's view of one control (a real widget). The model tells it every change that
 // the system makes; a view never calls the model's system setters back for them.

@@ -83,12 +83,17 @@ BoxResult HeadlessToolkit::MessageBox(BoxKind kind, BoxButtons buttons, const st
   BoxResult result = BoxResult::Cancel;
   std::string shown = "(closed)";
   if (answer) {
-    const bool ok = *answer == "ok" && (buttons == BoxButtons::Ok || buttons == BoxButtons::OkCancel);
-    const bool cancel = *answer == "cancel" && (buttons == BoxButtons::OkCancel || buttons == BoxButtons::YesNoCancel);
+    const bool ok =
+        *answer == "ok" && (buttons == BoxButtons::Ok || buttons == BoxButtons::OkCancel);
+    const bool cancel = *answer == "cancel" &&
+                        (buttons == BoxButtons::OkCancel || buttons == BoxButtons::YesNoCancel);
     const bool yesNo = (*answer == "yes" || *answer == "no") &&
                        (buttons == BoxButtons::YesNo || buttons == BoxButtons::YesNoCancel);
     if (!ok && !cancel && !yesNo) BadAnswer(*answer);
-    result = ok ? BoxResult::Ok : cancel ? BoxResult::Cancel : *answer == "yes" ? BoxResult::Yes : BoxResult::No;
+    result = ok                 ? BoxResult::Ok
+             : cancel           ? BoxResult::Cancel
+             : *answer == "yes" ? BoxResult::Yes
+                                : BoxResult::No;
     shown = *answer;
   }
   WriteLine(std::string("msgbox ") + kKinds[static_cast<int>(kind)] + " " +
@@ -116,11 +121,13 @@ std::string HeadlessToolkit::InputBox(const std::string&, const std::string& pro
     }
     shown = *answer == "cancel" ? "cancel" : "=" + EscapeTranscript(result);
   }
-  WriteLine("input: " + EscapeTranscript(prompt) + " [" + EscapeTranscript(fallback) + "] -> " + shown);
+  WriteLine("input: " + EscapeTranscript(prompt) + " [" + EscapeTranscript(fallback) + "] -> " +
+            shown);
   return result;
 }
 
-std::optional<std::string> HeadlessToolkit::FileDialog(FileDialogKind kind, const std::string& filter,
+std::optional<std::string> HeadlessToolkit::FileDialog(FileDialogKind kind,
+                                                       const std::string& filter,
                                                        const std::string& title,
                                                        const std::string& fileName) {
   const std::optional<std::string> answer = TakeAnswer();

@@ -66,7 +66,9 @@ class HeadlessToolkit : public Toolkit {
   void ShowPlatformError(const std::string& message) override;
   void ShowApplicationError(const std::string& message) override;
 
-  void SetClickHandler(std::function<void(Control&)> handler) override { click_ = std::move(handler); }
+  void SetClickHandler(std::function<void(Control&)> handler) override {
+    click_ = std::move(handler);
+  }
   int RunEventLoop() override { return endStatus_.value_or(0); }
   void EndProgram(int status) override { endStatus_ = status; }
   void ProcessPendingEvents() override {}

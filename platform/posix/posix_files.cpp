@@ -51,8 +51,6 @@ void ThrowIoError(int error) { throw PlatformError(IoErrorMessage(LanguageErrorC
 
 namespace {
 
-
-
 // Whether [name] matches [pattern], where "*" stands for any run of characters and "?" for
 // any one character.
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
@@ -166,7 +164,8 @@ std::optional<FoundEntry> PosixFiles::FindFirst(const std::string& pattern) {
   if (matches.empty()) return std::nullopt;
   // Directory order is arbitrary here; the first entry in name order is taken.
   std::sort(matches.begin(), matches.end());
-  const std::string found = (directory == "." && slash == std::string::npos ? "" : directory + "/") + matches[0];
+  const std::string found =
+      (directory == "." && slash == std::string::npos ? "" : directory + "/") + matches[0];
   struct stat st {};
   const bool isDirectory = ::stat(found.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   return FoundEntry{matches[0], isDirectory};
@@ -211,7 +210,8 @@ void PosixFiles::DeleteFile(const std::string& path) {
 void PosixFiles::RenameFile(const std::string& from, const std::string& to) {
   const std::string source = OperationName(from);
   const std::string target = OperationName(to);
-  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    return;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) ThrowIoError(errno);
   if (::link(source.c_str(), target.c_str()) == 0) {
     if (::unlink(source.c_str()) == 0) return;
@@ -299,7 +299,8 @@ std::string PosixFiles::SystemDirectory() {
   std::string directory;
   if (const char* own = std::getenv("ZR_SYSTEM_DIR"); own != nullptr && *own != '\0') {
     directory = own;
-  } else if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config != '\0') {
+  } else if (const char* config = std::getenv("XDG_CONFIG_HOME");
+             config != nullptr && *config != '\0') {
     directory = std::string(config) + "/zr";
   } else {
     const char* home = std::getenv("HOME");
@@ -307,7 +308,8 @@ std::string PosixFiles::SystemDirectory() {
   }
   // Created on first use, with its parents.
   for (size_t at = 1; at <= directory.size(); ++at) {
-    if (at == directory.size() || directory[at] == '/') (void)::mkdir(directory.substr(0, at).c_str(), 0777);
+    if (at == directory.size() || directory[at] == '/')
+      (void)::mkdir(directory.substr(0, at).c_str(), 0777);
   }
   return directory;
 }

@@ -176,7 +176,6 @@ std::string WithValue(std::string_view bytes, std::string_view section, std::str
   return out;
 }
 
-
 // The whole content of [path] into [bytes]: false when it cannot be read, true with an
 // empty text when it does not exist.
 bool ReadExisting(const std::string& path, std::string& bytes) {
@@ -191,7 +190,6 @@ bool ReadExisting(const std::string& path, std::string& bytes) {
     bytes.append(block, static_cast<std::size_t>(n));
   }
 }
-
 
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -213,7 +211,8 @@ bool ReplaceFile(const std::string& path, std::string_view bytes) {
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temporary = directory + "/.zr-ini-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+    temporary =
+        directory + "/.zr-ini-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return false;
   }
@@ -260,20 +259,22 @@ std::string PosixIniFiles::Read(const std::string& file, const std::string& sect
   const std::string_view keyName = TrimBlanks(OneLine(key));
   std::string bytes;
   std::string value = fallback;
-  if (!file.empty() && !sectionName.empty() && !keyName.empty() && ReadExisting(PathOf(files_, file), bytes)) {
+  if (!file.empty() && !sectionName.empty() && !keyName.empty() &&
+      ReadExisting(PathOf(files_, file), bytes)) {
     const std::vector<Line> lines = SplitLines(bytes);
     const Place place = Locate(bytes, lines, sectionName, keyName);
     if (place.key >= 0) {
       const std::size_t begin = lines[place.key].begin;
-      value = bytes.substr(begin + place.keyLine->valueBegin, place.keyLine->valueEnd - place.keyLine->valueBegin);
+      value = bytes.substr(begin + place.keyLine->valueBegin,
+                           place.keyLine->valueEnd - place.keyLine->valueBegin);
     }
   }
   if (value.size() > kMaxValueLength) value.resize(kMaxValueLength);
   return value;
 }
 
-void PosixIniFiles::Write(const std::string& file, const std::string& section, const std::string& key,
-                          const std::string& value) {
+void PosixIniFiles::Write(const std::string& file, const std::string& section,
+                          const std::string& key, const std::string& value) {
   const std::string_view sectionName = TrimBlanks(OneLine(section));
   const std::string_view keyName = TrimBlanks(OneLine(key));
   const auto refuse = [&]() { throw PlatformError("Unable to write to " + file); };

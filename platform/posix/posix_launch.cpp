@@ -52,7 +52,8 @@ std::optional<LaunchCommand> Opener(const std::string& target, std::string_view 
 // [program] with the arguments of [parameters], its full path as its own name.
 LaunchCommand Direct(const std::string& program, const std::string& parameters) {
   LaunchCommand command{program, {program}};
-  for (std::string& argument : SplitCommandLine(parameters)) command.arguments.push_back(std::move(argument));
+  for (std::string& argument : SplitCommandLine(parameters))
+    command.arguments.push_back(std::move(argument));
   return command;
 }
 

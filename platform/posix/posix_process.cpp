@@ -22,7 +22,8 @@ constexpr size_t kRelaunchMarkerLength = sizeof(relaunchFlagBytes) - 2;
 
 std::string RelaunchMarker() {
   std::string marker;
-  for (size_t i = 0; i < kRelaunchMarkerLength; ++i) marker += static_cast<char>(relaunchFlagBytes[i]);
+  for (size_t i = 0; i < kRelaunchMarkerLength; ++i)
+    marker += static_cast<char>(relaunchFlagBytes[i]);
   return marker;
 }
 
@@ -35,7 +36,8 @@ std::string PosixProcess::ExecutablePath() {
   for (;;) {
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (n < 0) return {};
-    if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(n));
+    if (static_cast<size_t>(n) < buffer.size())
+      return std::string(buffer.data(), static_cast<size_t>(n));
     buffer.resize(buffer.size() * 2);
   }
 }
@@ -45,7 +47,8 @@ unsigned char PosixProcess::RelaunchFlag() { return relaunchFlagBytes[kRelaunchM
 std::uint64_t PosixClock::TickMilliseconds() {
   timespec ts{};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+         static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
 LocalTime PosixClock::Now() {
@@ -53,7 +56,7 @@ LocalTime PosixClock::Now() {
   tm local{};
   ::localtime_r(&now, &local);
   return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                   local.tm_hour, local.tm_min, local.tm_sec};
+                   local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
 }  // namespace zr

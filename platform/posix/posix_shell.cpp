@@ -31,7 +31,8 @@ std::string WorkingDirectory() {
 // The argument vector of [command] as exec takes it; the texts stay owned by [command].
 std::vector<char*> ArgumentVector(const LaunchCommand& command) {
   std::vector<char*> vector;
-  for (const std::string& argument : command.arguments) vector.push_back(const_cast<char*>(argument.c_str()));
+  for (const std::string& argument : command.arguments)
+    vector.push_back(const_cast<char*>(argument.c_str()));
   vector.push_back(nullptr);
   return vector;
 }
@@ -64,7 +65,8 @@ void StartDetached(const LaunchPlan& plan) {
       ::close_range(3, ~0U, 0);
       if (directory != nullptr && ::chdir(directory) != 0) ::_exit(127);
       ::execv(program, argv.data());
-      if (fallback != nullptr && (errno == ENOEXEC || errno == EACCES)) ::execv(fallback, fallbackArgv.data());
+      if (fallback != nullptr && (errno == ENOEXEC || errno == EACCES))
+        ::execv(fallback, fallbackArgv.data());
       ::_exit(127);
     }
     ::_exit(0);
@@ -86,8 +88,8 @@ void PosixShell::Open(const std::string& file, const std::string& parameters,
                       const std::string& directory, WindowMode) {
   const char* searchPath = std::getenv("PATH");
   const std::optional<LaunchPlan> plan =
-      PlanLaunch(file, parameters, directory, searchPath != nullptr ? searchPath : kDefaultSearchPath,
-                 WorkingDirectory());
+      PlanLaunch(file, parameters, directory,
+                 searchPath != nullptr ? searchPath : kDefaultSearchPath, WorkingDirectory());
   if (plan) StartDetached(*plan);
 }
 

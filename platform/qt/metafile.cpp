@@ -53,11 +53,15 @@ class Bytes {
   Bytes(const unsigned char* data, size_t size) : data_(data), size_(size) {}
   size_t size() const { return size_; }
   bool Has(size_t offset, size_t count) const { return offset <= size_ && count <= size_ - offset; }
-  std::uint16_t U16(size_t at) const { return Has(at, 2) ? static_cast<std::uint16_t>(data_[at] | data_[at + 1] << 8) : 0; }
+  std::uint16_t U16(size_t at) const {
+    return Has(at, 2) ? static_cast<std::uint16_t>(data_[at] | data_[at + 1] << 8) : 0;
+  }
   std::int16_t S16(size_t at) const { return static_cast<std::int16_t>(U16(at)); }
   std::uint32_t U32(size_t at) const {
-    return Has(at, 4) ? static_cast<std::uint32_t>(data_[at]) | static_cast<std::uint32_t>(data_[at + 1]) << 8 |
-                            static_cast<std::uint32_t>(data_[at + 2]) << 16 | static_cast<std::uint32_t>(data_[at + 3]) << 24
+    return Has(at, 4) ? static_cast<std::uint32_t>(data_[at]) |
+                            static_cast<std::uint32_t>(data_[at + 1]) << 8 |
+                            static_cast<std::uint32_t>(data_[at + 2]) << 16 |
+                            static_cast<std::uint32_t>(data_[at + 3]) << 24
                       : 0;
   }
   std::int32_t S32(size_t at) const { return static_cast<std::int32_t>(U32(at)); }
@@ -79,7 +83,9 @@ class Bytes {
 };
 
 // A colour reference: red, green and blue in the low three bytes.
-QColor ColorRef(std::uint32_t ref) { return QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF); }
+QColor ColorRef(std::uint32_t ref) {
+  return QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF);
+}
 
 // A device-independent bitmap (header, colour table, bits) as a QImage, through Qt's BMP
 // reader behind a file header of our own.
@@ -98,7 +104,8 @@ QImage DecodeDib(const Bytes& info, const Bytes& bits) {
   put32(0);
   put32(offset);
   file.append(reinterpret_cast<const char*>(info.At(0)), static_cast<qsizetype>(info.size()));
-  if (bits.size() > 0) file.append(reinterpret_cast<const char*>(bits.At(0)), static_cast<qsizetype>(bits.size()));
+  if (bits.size() > 0)
+    file.append(reinterpret_cast<const char*>(bits.At(0)), static_cast<qsizetype>(bits.size()));
   QImage image;
   image.loadFromData(file, "BMP");
   return image;
@@ -187,21 +194,11 @@ class Player {
     QTransform page;
     const double mm = devicePixelsPerMm_;
     switch (dc_.mapMode) {
-      case U_MM_LOMETRIC:
-        page = QTransform::fromScale(mm / 10, -mm / 10);
-        break;
-      case U_MM_HIMETRIC:
-        page = QTransform::fromScale(mm / 100, -mm / 100);
-        break;
-      case U_MM_LOENGLISH:
-        page = QTransform::fromScale(mm * 0.254, -mm * 0.254);
-        break;
-      case U_MM_HIENGLISH:
-        page = QTransform::fromScale(mm * 0.0254, -mm * 0.0254);
-        break;
-      case U_MM_TWIPS:
-        page = QTransform::fromScale(mm * 25.4 / 1440, -mm * 25.4 / 1440);
-        break;
+      case U_MM_LOMETRIC: page = QTransform::fromScale(mm / 10, -mm / 10); break;
+      case U_MM_HIMETRIC: page = QTransform::fromScale(mm / 100, -mm / 100); break;
+      case U_MM_LOENGLISH: page = QTransform::fromScale(mm * 0.254, -mm * 0.254); break;
+      case U_MM_HIENGLISH: page = QTransform::fromScale(mm * 0.0254, -mm * 0.0254); break;
+      case U_MM_TWIPS: page = QTransform::fromScale(mm * 25.4 / 1440, -mm * 25.4 / 1440); break;
       case U_MM_ISOTROPIC:
       case U_MM_ANISOTROPIC: {
         const double wx = dc_.windowExt.x() != 0 ? dc_.windowExt.x() : 1;
@@ -213,12 +210,12 @@ class Player {
           sx = std::copysign(s, sx);
           sy = std::copysign(s, sy);
         }
-        page = QTransform::fromTranslate(-dc_.windowOrg.x(), -dc_.windowOrg.y()) * QTransform::fromScale(sx, sy) *
+        page = QTransform::fromTranslate(-dc_.windowOrg.x(), -dc_.windowOrg.y()) *
+               QTransform::fromScale(sx, sy) *
                QTransform::fromTranslate(dc_.viewportOrg.x(), dc_.viewportOrg.y());
         return dc_.world * page * deviceToImage_;
       }
-      default:
-        break;
+      default: break;
     }
     page = QTransform::fromTranslate(-dc_.windowOrg.x(), -dc_.windowOrg.y()) * page *
            QTransform::fromTranslate(dc_.viewportOrg.x(), dc_.viewportOrg.y());
@@ -326,7 +323,8 @@ class Player {
   }
   void RoundRect(const QRectF& box, QSizeF corner) {
     QPainterPath path;
-    path.addRoundedRect(box.normalized(), std::abs(corner.width()) / 2, std::abs(corner.height()) / 2);
+    path.addRoundedRect(box.normalized(), std::abs(corner.width()) / 2,
+                        std::abs(corner.height()) / 2);
     Shape(path, true);
   }
   void Ellipse(const QRectF& box) {
@@ -343,8 +341,10 @@ class Player {
     if (r.isEmpty()) return;
     const QPointF c = r.center();
     const QPointF s = t.map(start), e = t.map(end);
-    const double a0 = std::atan2(-(s.y() - c.y()) / r.height(), (s.x() - c.x()) / r.width()) * 180 / M_PI;
-    const double a1 = std::atan2(-(e.y() - c.y()) / r.height(), (e.x() - c.x()) / r.width()) * 180 / M_PI;
+    const double a0 =
+        std::atan2(-(s.y() - c.y()) / r.height(), (s.x() - c.x()) / r.width()) * 180 / M_PI;
+    const double a1 =
+        std::atan2(-(e.y() - c.y()) / r.height(), (e.x() - c.x()) / r.width()) * 180 / M_PI;
     double sweep = a1 - a0;
     if (sweep <= 0) sweep += 360;
     QPainterPath path;
@@ -397,7 +397,8 @@ class Player {
 
   // [text] with its reference point at [at]; an opaque [box] is filled first, a clipping
   // [box] clips it.
-  void Text(QPointF at, const QString& text, std::optional<QRectF> box, bool fillBox, bool clipToBox) {
+  void Text(QPointF at, const QString& text, std::optional<QRectF> box, bool fillBox,
+            bool clipToBox) {
     const QTransform t = ToImage();
     if (box && fillBox) {
       QPainterPath area;
@@ -418,24 +419,15 @@ class Player {
     QFont font;
     if (!dc_.font.face.isEmpty()) font.setFamily(dc_.font.face);
     switch (dc_.font.pitchAndFamily & 0xF0) {
-      case 0x10:
-        font.setStyleHint(QFont::Serif);
-        break;
-      case 0x30:
-        font.setStyleHint(QFont::TypeWriter);
-        break;
-      case 0x40:
-        font.setStyleHint(QFont::Cursive);
-        break;
-      case 0x50:
-        font.setStyleHint(QFont::Decorative);
-        break;
-      default:
-        font.setStyleHint(QFont::SansSerif);
-        break;
+      case 0x10: font.setStyleHint(QFont::Serif); break;
+      case 0x30: font.setStyleHint(QFont::TypeWriter); break;
+      case 0x40: font.setStyleHint(QFont::Cursive); break;
+      case 0x50: font.setStyleHint(QFont::Decorative); break;
+      default: font.setStyleHint(QFont::SansSerif); break;
     }
     font.setPixelSize(static_cast<int>(std::lround(height)));
-    if (dc_.font.weight > 0) font.setWeight(static_cast<QFont::Weight>(std::clamp(dc_.font.weight, 1, 1000)));
+    if (dc_.font.weight > 0)
+      font.setWeight(static_cast<QFont::Weight>(std::clamp(dc_.font.weight, 1, 1000)));
     font.setItalic(dc_.font.italic);
     font.setUnderline(dc_.font.underline);
     font.setStrikeOut(dc_.font.strikeOut);
@@ -444,14 +436,9 @@ class Player {
 
     double x = 0;
     switch (dc_.textAlign & U_TA_CENTER) {
-      case U_TA_RIGHT:
-        x = -width;
-        break;
-      case U_TA_CENTER:
-        x = -width / 2;
-        break;
-      default:
-        break;
+      case U_TA_RIGHT: x = -width; break;
+      case U_TA_CENTER: x = -width / 2; break;
+      default: break;
     }
     double y = metrics.ascent();
     if ((dc_.textAlign & U_TA_BASELINE) == U_TA_BASELINE) {
@@ -469,7 +456,8 @@ class Player {
     }
     painter_.translate(origin);
     painter_.rotate(-dc_.font.escapement / 10.0);
-    if (dc_.opaque && !fillBox) painter_.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.height()), dc_.backColor);
+    if (dc_.opaque && !fillBox)
+      painter_.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.height()), dc_.backColor);
     painter_.setFont(font);
     painter_.setPen(dc_.textColor);
     painter_.drawText(QPointF(x, y), text);
@@ -485,8 +473,9 @@ class Player {
     if (brush.style == U_BS_NULL) return Qt::NoBrush;
     if (!brush.pattern.isNull()) return QBrush(brush.pattern);
     if (brush.style == 2) {  // hatched
-      static constexpr Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
-                                                    Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+      static constexpr Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,
+                                                    Qt::FDiagPattern, Qt::BDiagPattern,
+                                                    Qt::CrossPattern, Qt::DiagCrossPattern};
       return QBrush(brush.color, brush.hatch < 6 ? kHatches[brush.hatch] : Qt::SolidPattern);
     }
     return QBrush(brush.color);
@@ -495,8 +484,9 @@ class Player {
   QPen QtPen(const QTransform& t) const {
     const std::uint32_t style = dc_.pen.style & 0x0F;
     if (style == U_PS_NULL) return Qt::NoPen;
-    static constexpr Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
-                                               Qt::DashDotDotLine, Qt::NoPen, Qt::SolidLine};
+    static constexpr Qt::PenStyle kStyles[] = {Qt::SolidLine,   Qt::DashLine,       Qt::DotLine,
+                                               Qt::DashDotLine, Qt::DashDotDotLine, Qt::NoPen,
+                                               Qt::SolidLine};
     QPen pen(dc_.pen.color);
     pen.setStyle(style < 7 ? kStyles[style] : Qt::SolidLine);
     const double scale = std::sqrt(std::abs(t.determinant()));
@@ -559,7 +549,8 @@ class Player {
 
 // A blank image of [width] x [height], or nothing beyond the picture limits.
 std::optional<QImage> BlankImage(double width, double height) {
-  if (!(width >= 1 && height >= 1 && width <= kMaxPictureSide && height <= kMaxPictureSide)) return std::nullopt;
+  if (!(width >= 1 && height >= 1 && width <= kMaxPictureSide && height <= kMaxPictureSide))
+    return std::nullopt;
   QImage image(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)),
                QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return std::nullopt;
@@ -575,7 +566,9 @@ struct WmfRecord {
   size_t words() const { return bytes.size() >= 6 ? (bytes.size() - 6) / 2 : 0; }
   std::int16_t P(size_t index) const { return bytes.S16(6 + 2 * index); }
   std::uint16_t U(size_t index) const { return bytes.U16(6 + 2 * index); }
-  std::uint32_t U32(size_t index) const { return static_cast<std::uint32_t>(U(index)) | static_cast<std::uint32_t>(U(index + 1)) << 16; }
+  std::uint32_t U32(size_t index) const {
+    return static_cast<std::uint32_t>(U(index)) | static_cast<std::uint32_t>(U(index + 1)) << 16;
+  }
   QPointF Point(size_t xIndex) const { return QPointF(P(xIndex), P(xIndex + 1)); }
   // The rectangle whose bottom, right, top and left stand from [first] on.
   QRectF ReversedRect(size_t first) const {
@@ -606,7 +599,9 @@ class WmfObjects {
       table_.push_back(std::move(object));
     }
   }
-  const GdiObject* Find(size_t index) const { return index < table_.size() ? &table_[index] : nullptr; }
+  const GdiObject* Find(size_t index) const {
+    return index < table_.size() ? &table_[index] : nullptr;
+  }
   void Remove(size_t index) {
     if (index >= table_.size()) return;
     table_[index] = std::monostate{};
@@ -638,7 +633,8 @@ Font WmfFont(const WmfRecord& r) {
 
 // A text of [length] bytes in the record's code page at [bytes].
 QString WmfString(const Bytes& bytes, size_t length) {
-  const std::string text(reinterpret_cast<const char*>(bytes.At(0)), std::min(length, bytes.size()));
+  const std::string text(reinterpret_cast<const char*>(bytes.At(0)),
+                         std::min(length, bytes.size()));
   return QString::fromUtf8(DisplayText(text));
 }
 
@@ -646,40 +642,23 @@ void PlayWmfRecord(Player& player, WmfObjects& objects, const WmfRecord& r) {
   DeviceContext& dc = player.dc();
   const std::uint16_t function = r.bytes.U16(4);
   switch (function & U_WMR_MASK) {
-    case U_WMR_SAVEDC:
-      player.Save();
-      break;
-    case U_WMR_RESTOREDC:
-      player.Restore(r.P(0));
-      break;
-    case U_WMR_SETWINDOWORG:
-      dc.windowOrg = QPointF(r.P(1), r.P(0));
-      break;
-    case U_WMR_SETWINDOWEXT:
-      dc.windowExt = QPointF(r.P(1), r.P(0));
-      break;
-    case U_WMR_OFFSETWINDOWORG:
-      dc.windowOrg += QPointF(r.P(1), r.P(0));
-      break;
+    case U_WMR_SAVEDC: player.Save(); break;
+    case U_WMR_RESTOREDC: player.Restore(r.P(0)); break;
+    case U_WMR_SETWINDOWORG: dc.windowOrg = QPointF(r.P(1), r.P(0)); break;
+    case U_WMR_SETWINDOWEXT: dc.windowExt = QPointF(r.P(1), r.P(0)); break;
+    case U_WMR_OFFSETWINDOWORG: dc.windowOrg += QPointF(r.P(1), r.P(0)); break;
     case U_WMR_SCALEWINDOWEXT:
       if (r.P(0) != 0 && r.P(2) != 0)
-        dc.windowExt = QPointF(dc.windowExt.x() * r.P(3) / r.P(2), dc.windowExt.y() * r.P(1) / r.P(0));
+        dc.windowExt =
+            QPointF(dc.windowExt.x() * r.P(3) / r.P(2), dc.windowExt.y() * r.P(1) / r.P(0));
       break;
     case U_WMR_SETMAPMODE:
       // A metafile played into a picture always fills it: the window maps onto the image.
       break;
-    case U_WMR_SETBKMODE:
-      dc.opaque = r.U(0) == U_OPAQUE;
-      break;
-    case U_WMR_SETBKCOLOR:
-      dc.backColor = ColorRef(r.U32(0));
-      break;
-    case U_WMR_SETTEXTCOLOR:
-      dc.textColor = ColorRef(r.U32(0));
-      break;
-    case U_WMR_SETTEXTALIGN:
-      dc.textAlign = r.U(0);
-      break;
+    case U_WMR_SETBKMODE: dc.opaque = r.U(0) == U_OPAQUE; break;
+    case U_WMR_SETBKCOLOR: dc.backColor = ColorRef(r.U32(0)); break;
+    case U_WMR_SETTEXTCOLOR: dc.textColor = ColorRef(r.U32(0)); break;
+    case U_WMR_SETTEXTALIGN: dc.textAlign = r.U(0); break;
     case U_WMR_SETPOLYFILLMODE:
       dc.fillRule = r.U(0) == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill;
       break;
@@ -708,43 +687,23 @@ void PlayWmfRecord(Player& player, WmfObjects& objects, const WmfRecord& r) {
       objects.Add(brush);
       break;
     }
-    case U_WMR_CREATEFONTINDIRECT:
-      objects.Add(WmfFont(r));
-      break;
+    case U_WMR_CREATEFONTINDIRECT: objects.Add(WmfFont(r)); break;
     case U_WMR_CREATEPALETTE:
     case U_WMR_CREATEPATTERNBRUSH:
     case U_WMR_CREATEREGION:
     case U_WMR_CREATEBITMAPINDIRECT:
-    case U_WMR_CREATEBITMAP:
-      objects.Add(std::monostate{});
-      break;
+    case U_WMR_CREATEBITMAP: objects.Add(std::monostate{}); break;
     case U_WMR_SELECTOBJECT:
       if (const GdiObject* object = objects.Find(r.U(0))) player.Select(*object);
       break;
-    case U_WMR_DELETEOBJECT:
-      objects.Remove(r.U(0));
-      break;
-    case U_WMR_INTERSECTCLIPRECT:
-      player.IntersectClip(r.ReversedRect(0), false);
-      break;
-    case U_WMR_EXCLUDECLIPRECT:
-      player.IntersectClip(r.ReversedRect(0), true);
-      break;
-    case U_WMR_SELECTCLIPREGION:
-      player.ResetClip();
-      break;
-    case U_WMR_MOVETO:
-      player.MoveTo(QPointF(r.P(1), r.P(0)));
-      break;
-    case U_WMR_LINETO:
-      player.LineTo(QPointF(r.P(1), r.P(0)));
-      break;
-    case U_WMR_POLYLINE:
-      player.Polyline(WmfPoints(r, 0, r.U(0)), false);
-      break;
-    case U_WMR_POLYGON:
-      player.Polygon(WmfPoints(r, 0, r.U(0)));
-      break;
+    case U_WMR_DELETEOBJECT: objects.Remove(r.U(0)); break;
+    case U_WMR_INTERSECTCLIPRECT: player.IntersectClip(r.ReversedRect(0), false); break;
+    case U_WMR_EXCLUDECLIPRECT: player.IntersectClip(r.ReversedRect(0), true); break;
+    case U_WMR_SELECTCLIPREGION: player.ResetClip(); break;
+    case U_WMR_MOVETO: player.MoveTo(QPointF(r.P(1), r.P(0))); break;
+    case U_WMR_LINETO: player.LineTo(QPointF(r.P(1), r.P(0))); break;
+    case U_WMR_POLYLINE: player.Polyline(WmfPoints(r, 0, r.U(0)), false); break;
+    case U_WMR_POLYGON: player.Polygon(WmfPoints(r, 0, r.U(0))); break;
     case U_WMR_POLYPOLYGON: {
       const size_t count = r.U(0);
       if (count >= r.words()) break;
@@ -761,15 +720,9 @@ void PlayWmfRecord(Player& player, WmfObjects& objects, const WmfRecord& r) {
       player.PolyPolygon(polygons, true);
       break;
     }
-    case U_WMR_RECTANGLE:
-      player.Rectangle(r.ReversedRect(0));
-      break;
-    case U_WMR_ROUNDRECT:
-      player.RoundRect(r.ReversedRect(2), QSizeF(r.P(1), r.P(0)));
-      break;
-    case U_WMR_ELLIPSE:
-      player.Ellipse(r.ReversedRect(0));
-      break;
+    case U_WMR_RECTANGLE: player.Rectangle(r.ReversedRect(0)); break;
+    case U_WMR_ROUNDRECT: player.RoundRect(r.ReversedRect(2), QSizeF(r.P(1), r.P(0))); break;
+    case U_WMR_ELLIPSE: player.Ellipse(r.ReversedRect(0)); break;
     case U_WMR_ARC:
     case U_WMR_CHORD:
     case U_WMR_PIE: {
@@ -779,17 +732,14 @@ void PlayWmfRecord(Player& player, WmfObjects& objects, const WmfRecord& r) {
       player.Arc(r.ReversedRect(4), QPointF(r.P(3), r.P(2)), QPointF(r.P(1), r.P(0)), kind);
       break;
     }
-    case U_WMR_SETPIXEL:
-      player.Pixel(QPointF(r.P(3), r.P(2)), ColorRef(r.U32(0)));
-      break;
-    case U_WMR_PATBLT:
-      player.PatternFill(QRectF(r.P(5), r.P(4), r.P(3), r.P(2)), r.U32(0));
-      break;
+    case U_WMR_SETPIXEL: player.Pixel(QPointF(r.P(3), r.P(2)), ColorRef(r.U32(0))); break;
+    case U_WMR_PATBLT: player.PatternFill(QRectF(r.P(5), r.P(4), r.P(3), r.P(2)), r.U32(0)); break;
     case U_WMR_TEXTOUT: {
       const size_t length = std::max<std::int16_t>(r.P(0), 0);
       const size_t after = 1 + (length + 1) / 2;
       if (after + 2 > r.words()) break;
-      player.Text(QPointF(r.P(after + 1), r.P(after)), WmfString(r.From(1), length), std::nullopt, false, false);
+      player.Text(QPointF(r.P(after + 1), r.P(after)), WmfString(r.From(1), length), std::nullopt,
+                  false, false);
       break;
     }
     case U_WMR_EXTTEXTOUT: {
@@ -848,8 +798,7 @@ void PlayWmfRecord(Player& player, WmfObjects& objects, const WmfRecord& r) {
       player.Bitmap(target, image, source);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -909,7 +858,8 @@ std::optional<QImage> DrawWindowsMetafile(const std::string& content) {
     DeviceContext& dc = player.dc();
     dc.mapMode = U_MM_ANISOTROPIC;
     dc.windowOrg = window.topLeft();
-    dc.windowExt = QPointF(window.width() != 0 ? window.width() : 1, window.height() != 0 ? window.height() : 1);
+    dc.windowExt = QPointF(window.width() != 0 ? window.width() : 1,
+                           window.height() != 0 ? window.height() : 1);
     dc.viewportExt = QPointF(image->width(), image->height());
     WmfObjects objects;
     for (const WmfRecord& r : records) PlayWmfRecord(player, objects, r);
@@ -936,7 +886,8 @@ QPolygonF EmfPoints(const EmfRecord& r, size_t at, std::uint64_t count, bool sma
   const size_t each = small ? 4 : 8;
   if (!r.bytes.Has(at, 0) || count > (r.bytes.size() - at) / each) return points;
   points.reserve(static_cast<qsizetype>(count));
-  for (size_t i = 0; i < count; ++i) points << (small ? r.Point16(at + 4 * i) : r.PointL(at + 8 * i));
+  for (size_t i = 0; i < count; ++i)
+    points << (small ? r.Point16(at + 4 * i) : r.PointL(at + 8 * i));
   return points;
 }
 
@@ -962,8 +913,8 @@ std::vector<QPolygonF> EmfPolys(const EmfRecord& r, bool small) {
 
 // A bitmap of a bitmap record: its header at [infoAt] of [infoSize] bytes and its bits at
 // [bitsAt] of [bitsSize] bytes, all within the record.
-QImage EmfBitmap(const EmfRecord& r, std::uint32_t infoAt, std::uint32_t infoSize, std::uint32_t bitsAt,
-                 std::uint32_t bitsSize) {
+QImage EmfBitmap(const EmfRecord& r, std::uint32_t infoAt, std::uint32_t infoSize,
+                 std::uint32_t bitsAt, std::uint32_t bitsSize) {
   if (infoSize == 0 || !r.bytes.Has(infoAt, infoSize) || !r.bytes.Has(bitsAt, bitsSize)) return {};
   return DecodeDib(r.bytes.Sub(infoAt, infoSize), r.bytes.Sub(bitsAt, bitsSize));
 }
@@ -992,132 +943,138 @@ GdiObject StockObject(std::uint32_t index) {
   Brush brush;
   Pen pen;
   switch (index & 0x7FFFFFFF) {
-    case 0:
-      brush.color = Qt::white;
-      return brush;
-    case 1:
-      brush.color = QColor(192, 192, 192);
-      return brush;
-    case 2:
-      brush.color = QColor(128, 128, 128);
-      return brush;
-    case 3:
-      brush.color = QColor(64, 64, 64);
-      return brush;
-    case 4:
-      brush.color = Qt::black;
-      return brush;
-    case 5:
-      brush.style = U_BS_NULL;
-      return brush;
-    case 6:
-      pen.color = Qt::white;
-      return pen;
-    case 7:
-      return pen;
-    case 8:
-      pen.style = U_PS_NULL;
-      return pen;
+    case 0: brush.color = Qt::white; return brush;
+    case 1: brush.color = QColor(192, 192, 192); return brush;
+    case 2: brush.color = QColor(128, 128, 128); return brush;
+    case 3: brush.color = QColor(64, 64, 64); return brush;
+    case 4: brush.color = Qt::black; return brush;
+    case 5: brush.style = U_BS_NULL; return brush;
+    case 6: pen.color = Qt::white; return pen;
+    case 7: return pen;
+    case 8: pen.style = U_PS_NULL; return pen;
     case 10:
     case 11:
     case 12:
     case 13:
     case 14:
     case 16:
-    case 17:
-      return Font{};
-    default:
-      return std::monostate{};
+    case 17: return Font{};
+    default: return std::monostate{};
   }
 }
 
 // Whether the player draws or keeps anything of records of [type].
 bool IsPlayedEmfRecord(std::uint32_t type) {
-  static constexpr std::uint32_t kPlayed[] = {
-      U_EMR_HEADER, U_EMR_POLYBEZIER, U_EMR_POLYGON, U_EMR_POLYLINE, U_EMR_POLYBEZIERTO, U_EMR_POLYLINETO,
-      U_EMR_POLYPOLYLINE, U_EMR_POLYPOLYGON, U_EMR_SETWINDOWEXTEX, U_EMR_SETWINDOWORGEX, U_EMR_SETVIEWPORTEXTEX,
-      U_EMR_SETVIEWPORTORGEX, U_EMR_EOF, U_EMR_SETPIXELV, U_EMR_SETMAPMODE, U_EMR_SETBKMODE, U_EMR_SETPOLYFILLMODE,
-      U_EMR_SETTEXTALIGN, U_EMR_SETTEXTCOLOR, U_EMR_SETBKCOLOR, U_EMR_MOVETOEX, U_EMR_EXCLUDECLIPRECT,
-      U_EMR_INTERSECTCLIPRECT, U_EMR_SCALEVIEWPORTEXTEX, U_EMR_SCALEWINDOWEXTEX, U_EMR_SAVEDC, U_EMR_RESTOREDC,
-      U_EMR_SETWORLDTRANSFORM, U_EMR_MODIFYWORLDTRANSFORM, U_EMR_SELECTOBJECT, U_EMR_CREATEPEN,
-      U_EMR_CREATEBRUSHINDIRECT, U_EMR_DELETEOBJECT, U_EMR_ELLIPSE, U_EMR_RECTANGLE, U_EMR_ROUNDRECT, U_EMR_ARC,
-      U_EMR_CHORD, U_EMR_PIE, U_EMR_CREATEPALETTE, U_EMR_LINETO, U_EMR_BEGINPATH, U_EMR_ENDPATH,
-      U_EMR_CLOSEFIGURE, U_EMR_FILLPATH, U_EMR_STROKEANDFILLPATH, U_EMR_STROKEPATH, U_EMR_ABORTPATH,
-      U_EMR_EXTSELECTCLIPRGN, U_EMR_BITBLT, U_EMR_STRETCHBLT, U_EMR_SETDIBITSTODEVICE, U_EMR_STRETCHDIBITS,
-      U_EMR_EXTCREATEFONTINDIRECTW, U_EMR_EXTTEXTOUTA, U_EMR_EXTTEXTOUTW, U_EMR_POLYBEZIER16, U_EMR_POLYGON16,
-      U_EMR_POLYLINE16, U_EMR_POLYBEZIERTO16, U_EMR_POLYLINETO16, U_EMR_POLYPOLYLINE16, U_EMR_POLYPOLYGON16,
-      U_EMR_CREATEMONOBRUSH, U_EMR_CREATEDIBPATTERNBRUSHPT, U_EMR_EXTCREATEPEN};
+  static constexpr std::uint32_t kPlayed[] = {U_EMR_HEADER,
+                                              U_EMR_POLYBEZIER,
+                                              U_EMR_POLYGON,
+                                              U_EMR_POLYLINE,
+                                              U_EMR_POLYBEZIERTO,
+                                              U_EMR_POLYLINETO,
+                                              U_EMR_POLYPOLYLINE,
+                                              U_EMR_POLYPOLYGON,
+                                              U_EMR_SETWINDOWEXTEX,
+                                              U_EMR_SETWINDOWORGEX,
+                                              U_EMR_SETVIEWPORTEXTEX,
+                                              U_EMR_SETVIEWPORTORGEX,
+                                              U_EMR_EOF,
+                                              U_EMR_SETPIXELV,
+                                              U_EMR_SETMAPMODE,
+                                              U_EMR_SETBKMODE,
+                                              U_EMR_SETPOLYFILLMODE,
+                                              U_EMR_SETTEXTALIGN,
+                                              U_EMR_SETTEXTCOLOR,
+                                              U_EMR_SETBKCOLOR,
+                                              U_EMR_MOVETOEX,
+                                              U_EMR_EXCLUDECLIPRECT,
+                                              U_EMR_INTERSECTCLIPRECT,
+                                              U_EMR_SCALEVIEWPORTEXTEX,
+                                              U_EMR_SCALEWINDOWEXTEX,
+                                              U_EMR_SAVEDC,
+                                              U_EMR_RESTOREDC,
+                                              U_EMR_SETWORLDTRANSFORM,
+                                              U_EMR_MODIFYWORLDTRANSFORM,
+                                              U_EMR_SELECTOBJECT,
+                                              U_EMR_CREATEPEN,
+                                              U_EMR_CREATEBRUSHINDIRECT,
+                                              U_EMR_DELETEOBJECT,
+                                              U_EMR_ELLIPSE,
+                                              U_EMR_RECTANGLE,
+                                              U_EMR_ROUNDRECT,
+                                              U_EMR_ARC,
+                                              U_EMR_CHORD,
+                                              U_EMR_PIE,
+                                              U_EMR_CREATEPALETTE,
+                                              U_EMR_LINETO,
+                                              U_EMR_BEGINPATH,
+                                              U_EMR_ENDPATH,
+                                              U_EMR_CLOSEFIGURE,
+                                              U_EMR_FILLPATH,
+                                              U_EMR_STROKEANDFILLPATH,
+                                              U_EMR_STROKEPATH,
+                                              U_EMR_ABORTPATH,
+                                              U_EMR_EXTSELECTCLIPRGN,
+                                              U_EMR_BITBLT,
+                                              U_EMR_STRETCHBLT,
+                                              U_EMR_SETDIBITSTODEVICE,
+                                              U_EMR_STRETCHDIBITS,
+                                              U_EMR_EXTCREATEFONTINDIRECTW,
+                                              U_EMR_EXTTEXTOUTA,
+                                              U_EMR_EXTTEXTOUTW,
+                                              U_EMR_POLYBEZIER16,
+                                              U_EMR_POLYGON16,
+                                              U_EMR_POLYLINE16,
+                                              U_EMR_POLYBEZIERTO16,
+                                              U_EMR_POLYLINETO16,
+                                              U_EMR_POLYPOLYLINE16,
+                                              U_EMR_POLYPOLYGON16,
+                                              U_EMR_CREATEMONOBRUSH,
+                                              U_EMR_CREATEDIBPATTERNBRUSHPT,
+                                              U_EMR_EXTCREATEPEN};
   return std::find(std::begin(kPlayed), std::end(kPlayed), type) != std::end(kPlayed);
 }
 
-void PlayEmfRecord(Player& player, std::map<std::uint32_t, GdiObject>& objects, const EmfRecord& r) {
+void PlayEmfRecord(Player& player, std::map<std::uint32_t, GdiObject>& objects,
+                   const EmfRecord& r) {
   DeviceContext& dc = player.dc();
   switch (r.type()) {
-    case U_EMR_SETWINDOWEXTEX:
-      dc.windowExt = r.PointL(8);
-      break;
-    case U_EMR_SETWINDOWORGEX:
-      dc.windowOrg = r.PointL(8);
-      break;
-    case U_EMR_SETVIEWPORTEXTEX:
-      dc.viewportExt = r.PointL(8);
-      break;
-    case U_EMR_SETVIEWPORTORGEX:
-      dc.viewportOrg = r.PointL(8);
-      break;
+    case U_EMR_SETWINDOWEXTEX: dc.windowExt = r.PointL(8); break;
+    case U_EMR_SETWINDOWORGEX: dc.windowOrg = r.PointL(8); break;
+    case U_EMR_SETVIEWPORTEXTEX: dc.viewportExt = r.PointL(8); break;
+    case U_EMR_SETVIEWPORTORGEX: dc.viewportOrg = r.PointL(8); break;
     case U_EMR_SCALEWINDOWEXTEX:
     case U_EMR_SCALEVIEWPORTEXTEX: {
       QPointF& ext = r.type() == U_EMR_SCALEWINDOWEXTEX ? dc.windowExt : dc.viewportExt;
-      if (r.I(12) != 0 && r.I(20) != 0) ext = QPointF(ext.x() * r.I(8) / r.I(12), ext.y() * r.I(16) / r.I(20));
+      if (r.I(12) != 0 && r.I(20) != 0)
+        ext = QPointF(ext.x() * r.I(8) / r.I(12), ext.y() * r.I(16) / r.I(20));
       break;
     }
-    case U_EMR_SETMAPMODE:
-      dc.mapMode = r.bytes.U32(8);
-      break;
-    case U_EMR_SETBKMODE:
-      dc.opaque = r.bytes.U32(8) == U_OPAQUE;
-      break;
-    case U_EMR_SETBKCOLOR:
-      dc.backColor = ColorRef(r.bytes.U32(8));
-      break;
-    case U_EMR_SETTEXTCOLOR:
-      dc.textColor = ColorRef(r.bytes.U32(8));
-      break;
-    case U_EMR_SETTEXTALIGN:
-      dc.textAlign = r.bytes.U32(8);
-      break;
+    case U_EMR_SETMAPMODE: dc.mapMode = r.bytes.U32(8); break;
+    case U_EMR_SETBKMODE: dc.opaque = r.bytes.U32(8) == U_OPAQUE; break;
+    case U_EMR_SETBKCOLOR: dc.backColor = ColorRef(r.bytes.U32(8)); break;
+    case U_EMR_SETTEXTCOLOR: dc.textColor = ColorRef(r.bytes.U32(8)); break;
+    case U_EMR_SETTEXTALIGN: dc.textAlign = r.bytes.U32(8); break;
     case U_EMR_SETPOLYFILLMODE:
       dc.fillRule = r.bytes.U32(8) == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill;
       break;
     case U_EMR_SETWORLDTRANSFORM:
     case U_EMR_MODIFYWORLDTRANSFORM: {
-      const QTransform x(r.bytes.F32(8), r.bytes.F32(12), r.bytes.F32(16), r.bytes.F32(20), r.bytes.F32(24),
-                         r.bytes.F32(28));
+      const QTransform x(r.bytes.F32(8), r.bytes.F32(12), r.bytes.F32(16), r.bytes.F32(20),
+                         r.bytes.F32(24), r.bytes.F32(28));
       if (r.type() == U_EMR_SETWORLDTRANSFORM) {
         dc.world = x;
       } else {
         switch (r.bytes.U32(32)) {
-          case U_MWT_IDENTITY:
-            dc.world = QTransform();
-            break;
-          case U_MWT_LEFTMULTIPLY:
-            dc.world = x * dc.world;
-            break;
-          case U_MWT_RIGHTMULTIPLY:
-            dc.world = dc.world * x;
-            break;
-          default:
-            break;
+          case U_MWT_IDENTITY: dc.world = QTransform(); break;
+          case U_MWT_LEFTMULTIPLY: dc.world = x * dc.world; break;
+          case U_MWT_RIGHTMULTIPLY: dc.world = dc.world * x; break;
+          default: break;
         }
       }
       break;
     }
-    case U_EMR_SAVEDC:
-      player.Save();
-      break;
-    case U_EMR_RESTOREDC:
-      player.Restore(r.I(8));
-      break;
+    case U_EMR_SAVEDC: player.Save(); break;
+    case U_EMR_RESTOREDC: player.Restore(r.I(8)); break;
     case U_EMR_CREATEPEN: {
       Pen pen;
       pen.style = r.bytes.U32(12);
@@ -1146,17 +1103,14 @@ void PlayEmfRecord(Player& player, std::map<std::uint32_t, GdiObject>& objects, 
     case U_EMR_CREATEDIBPATTERNBRUSHPT:
     case U_EMR_CREATEMONOBRUSH: {
       Brush brush;
-      brush.pattern = EmfBitmap(r, r.bytes.U32(16), r.bytes.U32(20), r.bytes.U32(24), r.bytes.U32(28));
+      brush.pattern =
+          EmfBitmap(r, r.bytes.U32(16), r.bytes.U32(20), r.bytes.U32(24), r.bytes.U32(28));
       if (brush.pattern.isNull()) brush.color = Qt::gray;
       objects[r.bytes.U32(8)] = brush;
       break;
     }
-    case U_EMR_EXTCREATEFONTINDIRECTW:
-      objects[r.bytes.U32(8)] = EmfFont(r);
-      break;
-    case U_EMR_CREATEPALETTE:
-      objects[r.bytes.U32(8)] = std::monostate{};
-      break;
+    case U_EMR_EXTCREATEFONTINDIRECTW: objects[r.bytes.U32(8)] = EmfFont(r); break;
+    case U_EMR_CREATEPALETTE: objects[r.bytes.U32(8)] = std::monostate{}; break;
     case U_EMR_SELECTOBJECT: {
       const std::uint32_t index = r.bytes.U32(8);
       if (index & U_STOCK_OBJECT) {
@@ -1166,24 +1120,14 @@ void PlayEmfRecord(Player& player, std::map<std::uint32_t, GdiObject>& objects, 
       }
       break;
     }
-    case U_EMR_DELETEOBJECT:
-      objects.erase(r.bytes.U32(8));
-      break;
-    case U_EMR_INTERSECTCLIPRECT:
-      player.IntersectClip(r.RectL(8), false);
-      break;
-    case U_EMR_EXCLUDECLIPRECT:
-      player.IntersectClip(r.RectL(8), true);
-      break;
+    case U_EMR_DELETEOBJECT: objects.erase(r.bytes.U32(8)); break;
+    case U_EMR_INTERSECTCLIPRECT: player.IntersectClip(r.RectL(8), false); break;
+    case U_EMR_EXCLUDECLIPRECT: player.IntersectClip(r.RectL(8), true); break;
     case U_EMR_EXTSELECTCLIPRGN:
       if (r.bytes.U32(8) == 0 || r.bytes.U32(12) == U_RGN_COPY) player.ResetClip();
       break;
-    case U_EMR_MOVETOEX:
-      player.MoveTo(r.PointL(8));
-      break;
-    case U_EMR_LINETO:
-      player.LineTo(r.PointL(8));
-      break;
+    case U_EMR_MOVETOEX: player.MoveTo(r.PointL(8)); break;
+    case U_EMR_LINETO: player.LineTo(r.PointL(8)); break;
     case U_EMR_POLYLINE:
     case U_EMR_POLYLINE16:
       player.Polyline(EmfPoints(r, 28, r.bytes.U32(24), r.type() == U_EMR_POLYLINE16), false);
@@ -1212,15 +1156,9 @@ void PlayEmfRecord(Player& player, std::map<std::uint32_t, GdiObject>& objects, 
     case U_EMR_POLYPOLYGON16:
       player.PolyPolygon(EmfPolys(r, r.type() == U_EMR_POLYPOLYGON16), true);
       break;
-    case U_EMR_RECTANGLE:
-      player.Rectangle(r.RectL(8));
-      break;
-    case U_EMR_ROUNDRECT:
-      player.RoundRect(r.RectL(8), QSizeF(r.I(24), r.I(28)));
-      break;
-    case U_EMR_ELLIPSE:
-      player.Ellipse(r.RectL(8));
-      break;
+    case U_EMR_RECTANGLE: player.Rectangle(r.RectL(8)); break;
+    case U_EMR_ROUNDRECT: player.RoundRect(r.RectL(8), QSizeF(r.I(24), r.I(28))); break;
+    case U_EMR_ELLIPSE: player.Ellipse(r.RectL(8)); break;
     case U_EMR_ARC:
     case U_EMR_CHORD:
     case U_EMR_PIE: {
@@ -1230,30 +1168,14 @@ void PlayEmfRecord(Player& player, std::map<std::uint32_t, GdiObject>& objects, 
       player.Arc(r.RectL(8), r.PointL(24), r.PointL(32), kind);
       break;
     }
-    case U_EMR_SETPIXELV:
-      player.Pixel(r.PointL(8), ColorRef(r.bytes.U32(16)));
-      break;
-    case U_EMR_BEGINPATH:
-      player.BeginPath();
-      break;
-    case U_EMR_ENDPATH:
-      player.EndPath();
-      break;
-    case U_EMR_CLOSEFIGURE:
-      player.CloseFigure();
-      break;
-    case U_EMR_ABORTPATH:
-      player.AbortPath();
-      break;
-    case U_EMR_FILLPATH:
-      player.FinishPath(true, false);
-      break;
-    case U_EMR_STROKEPATH:
-      player.FinishPath(false, true);
-      break;
-    case U_EMR_STROKEANDFILLPATH:
-      player.FinishPath(true, true);
-      break;
+    case U_EMR_SETPIXELV: player.Pixel(r.PointL(8), ColorRef(r.bytes.U32(16))); break;
+    case U_EMR_BEGINPATH: player.BeginPath(); break;
+    case U_EMR_ENDPATH: player.EndPath(); break;
+    case U_EMR_CLOSEFIGURE: player.CloseFigure(); break;
+    case U_EMR_ABORTPATH: player.AbortPath(); break;
+    case U_EMR_FILLPATH: player.FinishPath(true, false); break;
+    case U_EMR_STROKEPATH: player.FinishPath(false, true); break;
+    case U_EMR_STROKEANDFILLPATH: player.FinishPath(true, true); break;
     case U_EMR_EXTTEXTOUTA:
     case U_EMR_EXTTEXTOUTW: {
       // The text record: its reference point, the count and place of its characters, its
@@ -1268,11 +1190,12 @@ void PlayEmfRecord(Player& player, std::map<std::uint32_t, GdiObject>& objects, 
         if (count <= r.bytes.size() / 2 && r.bytes.Has(offset, static_cast<size_t>(count) * 2))
           for (std::uint32_t i = 0; i < count; ++i) text += QChar(r.bytes.U16(offset + 2 * i));
       } else if (r.bytes.Has(offset, count)) {
-        text = QString::fromUtf8(DisplayText(std::string(reinterpret_cast<const char*>(r.bytes.At(offset)), count)));
+        text = QString::fromUtf8(
+            DisplayText(std::string(reinterpret_cast<const char*>(r.bytes.At(offset)), count)));
       }
       const bool hasBox = (options & (U_ETO_OPAQUE | U_ETO_CLIPPED)) != 0;
-      player.Text(at, text, hasBox ? std::optional<QRectF>(box) : std::nullopt, (options & U_ETO_OPAQUE) != 0,
-                  (options & U_ETO_CLIPPED) != 0);
+      player.Text(at, text, hasBox ? std::optional<QRectF>(box) : std::nullopt,
+                  (options & U_ETO_OPAQUE) != 0, (options & U_ETO_CLIPPED) != 0);
       break;
     }
     case U_EMR_BITBLT: {
@@ -1283,7 +1206,8 @@ void PlayEmfRecord(Player& player, std::map<std::uint32_t, GdiObject>& objects, 
         player.PatternFill(target, rop);
         break;
       }
-      const QImage image = EmfBitmap(r, r.bytes.U32(84), infoSize, r.bytes.U32(92), r.bytes.U32(96));
+      const QImage image =
+          EmfBitmap(r, r.bytes.U32(84), infoSize, r.bytes.U32(92), r.bytes.U32(96));
       player.Bitmap(target, image, QRectF(r.PointL(44), target.size()));
       break;
     }
@@ -1295,13 +1219,15 @@ void PlayEmfRecord(Player& player, std::map<std::uint32_t, GdiObject>& objects, 
         player.PatternFill(target, rop);
         break;
       }
-      const QImage image = EmfBitmap(r, r.bytes.U32(84), infoSize, r.bytes.U32(92), r.bytes.U32(96));
+      const QImage image =
+          EmfBitmap(r, r.bytes.U32(84), infoSize, r.bytes.U32(92), r.bytes.U32(96));
       player.Bitmap(target, image, QRectF(r.PointL(44), QSizeF(r.I(100), r.I(104))));
       break;
     }
     case U_EMR_STRETCHDIBITS: {
       const QRectF target(r.PointL(24), QSizeF(r.I(72), r.I(76)));
-      const QImage image = EmfBitmap(r, r.bytes.U32(48), r.bytes.U32(52), r.bytes.U32(56), r.bytes.U32(60));
+      const QImage image =
+          EmfBitmap(r, r.bytes.U32(48), r.bytes.U32(52), r.bytes.U32(56), r.bytes.U32(60));
       QRectF source(r.PointL(32), QSizeF(r.I(40), r.I(44)));
       // Source rows count from the bottom of the bitmap.
       if (!image.isNull()) source.moveTop(image.height() - source.top() - source.height());
@@ -1310,12 +1236,12 @@ void PlayEmfRecord(Player& player, std::map<std::uint32_t, GdiObject>& objects, 
     }
     case U_EMR_SETDIBITSTODEVICE: {
       const QRectF target(r.PointL(24), QSizeF(r.I(40), r.I(44)));
-      const QImage image = EmfBitmap(r, r.bytes.U32(48), r.bytes.U32(52), r.bytes.U32(56), r.bytes.U32(60));
+      const QImage image =
+          EmfBitmap(r, r.bytes.U32(48), r.bytes.U32(52), r.bytes.U32(56), r.bytes.U32(60));
       player.Bitmap(target, image, QRectF());
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -1325,7 +1251,8 @@ void PlayEmfRecord(Player& player, std::map<std::uint32_t, GdiObject>& objects, 
 // an inch; the reference device's pixels map onto it.
 std::optional<QImage> DrawEnhancedMetafile(const std::string& content) {
   const Bytes file(reinterpret_cast<const unsigned char*>(content.data()), content.size());
-  if (file.size() < 88 || file.U32(0) != U_EMR_HEADER || file.U32(40) != U_ENHMETA_SIGNATURE) return std::nullopt;
+  if (file.size() < 88 || file.U32(0) != U_EMR_HEADER || file.U32(40) != U_ENHMETA_SIGNATURE)
+    return std::nullopt;
 
   // The records, each within the file and sound by libUEMF's checks.
   std::vector<EmfRecord> records;
@@ -1336,7 +1263,8 @@ std::optional<QImage> DrawEnhancedMetafile(const std::string& content) {
     const EmfRecord record{file.Sub(at, size)};
     // libUEMF reads a record's fields in place; it wants them aligned as the file has them.
     // Records of other types are passed over unread.
-    if (IsPlayedEmfRecord(record.type()) && reinterpret_cast<std::uintptr_t>(record.bytes.At(0)) % 4 == 0 &&
+    if (IsPlayedEmfRecord(record.type()) &&
+        reinterpret_cast<std::uintptr_t>(record.bytes.At(0)) % 4 == 0 &&
         U_emf_record_safe(reinterpret_cast<const char*>(record.bytes.At(0))) != 0)
       records.push_back(record);
     if (record.type() == U_EMR_EOF) break;
@@ -1352,8 +1280,8 @@ std::optional<QImage> DrawEnhancedMetafile(const std::string& content) {
 
   double width = 0, height = 0;
   QRectF deviceFrame;
-  if (frame.width() > 0 && frame.height() > 0 && deviceWidth > 0 && deviceHeight > 0 && millimetresWide > 0 &&
-      millimetresHigh > 0) {
+  if (frame.width() > 0 && frame.height() > 0 && deviceWidth > 0 && deviceHeight > 0 &&
+      millimetresWide > 0 && millimetresHigh > 0) {
     const double pxPerHmmX = deviceWidth / (millimetresWide * 100);
     const double pxPerHmmY = deviceHeight / (millimetresHigh * 100);
     deviceFrame = QRectF(QPointF(frame.left() * pxPerHmmX, frame.top() * pxPerHmmY),
@@ -1367,11 +1295,13 @@ std::optional<QImage> DrawEnhancedMetafile(const std::string& content) {
   }
   std::optional<QImage> image = BlankImage(width, height);
   if (!image || deviceFrame.width() <= 0 || deviceFrame.height() <= 0) return std::nullopt;
-  const QTransform deviceToImage = QTransform::fromTranslate(-deviceFrame.left(), -deviceFrame.top()) *
-                                   QTransform::fromScale(image->width() / deviceFrame.width(),
-                                                         image->height() / deviceFrame.height());
+  const QTransform deviceToImage =
+      QTransform::fromTranslate(-deviceFrame.left(), -deviceFrame.top()) *
+      QTransform::fromScale(image->width() / deviceFrame.width(),
+                            image->height() / deviceFrame.height());
   {
-    const double pxPerMm = millimetresWide > 0 && deviceWidth > 0 ? deviceWidth / millimetresWide : kScreenDpi / 25.4;
+    const double pxPerMm =
+        millimetresWide > 0 && deviceWidth > 0 ? deviceWidth / millimetresWide : kScreenDpi / 25.4;
     Player player(*image, deviceToImage, pxPerMm);
     std::map<std::uint32_t, GdiObject> objects;
     for (size_t i = 1; i < records.size(); ++i) PlayEmfRecord(player, objects, records[i]);

@@ -52,7 +52,9 @@ int ClampedTo(std::int32_t value, int low, int high) {
   return static_cast<int>(std::clamp<std::int64_t>(value, low, high));
 }
 // A control's place: Qt's own limits keep every sum of coordinates within an int.
-int ControlCoordinate(std::int32_t value) { return ClampedTo(value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); }
+int ControlCoordinate(std::int32_t value) {
+  return ClampedTo(value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
 int ControlExtent(std::int32_t value) { return ClampedTo(value, 0, QWIDGETSIZE_MAX); }
 
 // Holds [flag] set for as long as it lives.
@@ -139,7 +141,9 @@ class QtToolkit final : public Toolkit, public WindowView {
   void ShowPlatformError(const std::string& message) override;
   void ShowApplicationError(const std::string& message) override;
 
-  void SetClickHandler(std::function<void(Control&)> handler) override { click_ = std::move(handler); }
+  void SetClickHandler(std::function<void(Control&)> handler) override {
+    click_ = std::move(handler);
+  }
   int RunEventLoop() override;
   void EndProgram(int status) override;
   void ProcessPendingEvents() override;
@@ -199,9 +203,10 @@ QtControlView::QtControlView(QtToolkit& toolkit, ControlModel& model, QWidget* w
     }
     case ControlKind::Check: {
       auto* box = new QCheckBox(window);
-      connections_.push_back(QObject::connect(box, &QCheckBox::toggled, box, [this, &model](bool on) {
-        if (!refreshing_) model.UserSetChecked(on);
-      }));
+      connections_.push_back(
+          QObject::connect(box, &QCheckBox::toggled, box, [this, &model](bool on) {
+            if (!refreshing_) model.UserSetChecked(on);
+          }));
       widget_ = box;
       break;
     }
@@ -213,7 +218,8 @@ QtControlView::QtControlView(QtToolkit& toolkit, ControlModel& model, QWidget* w
       combo->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
       connections_.push_back(QObject::connect(combo, &QComboBox::editTextChanged, combo,
                                               [this, &model](const QString& text) {
-                                                if (!refreshing_) model.UserSetCaption(TypedText(text));
+                                                if (!refreshing_)
+                                                  model.UserSetCaption(TypedText(text));
                                               }));
       connections_.push_back(QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
                                               [this, &model](int index) {
@@ -227,7 +233,8 @@ QtControlView::QtControlView(QtToolkit& toolkit, ControlModel& model, QWidget* w
       edit->setMaxLength(std::numeric_limits<int>::max());
       connections_.push_back(QObject::connect(edit, &QLineEdit::textChanged, edit,
                                               [this, &model](const QString& text) {
-                                                if (!refreshing_) model.UserSetCaption(TypedText(text));
+                                                if (!refreshing_)
+                                                  model.UserSetCaption(TypedText(text));
                                               }));
       widget_ = edit;
       break;
@@ -235,20 +242,20 @@ QtControlView::QtControlView(QtToolkit& toolkit, ControlModel& model, QWidget* w
     case ControlKind::ListBox: {
       auto* list = new QListWidget(window);
       list->setSelectionMode(QAbstractItemView::SingleSelection);
-      connections_.push_back(QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this, &model] {
-        if (!refreshing_) model.UserSetSelectedIndex(UserSelectedRow());
-      }));
+      connections_.push_back(
+          QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this, &model] {
+            if (!refreshing_) model.UserSetSelectedIndex(UserSelectedRow());
+          }));
       widget_ = list;
       break;
     }
-    case ControlKind::Progress:
-      widget_ = new Gauge(window);
-      break;
+    case ControlKind::Progress: widget_ = new Gauge(window); break;
     case ControlKind::Radio: {
       auto* radio = new GroupRadioButton(window);
-      connections_.push_back(QObject::connect(radio, &QRadioButton::toggled, radio, [this, &model](bool on) {
-        if (!refreshing_) model.UserSetChecked(on);
-      }));
+      connections_.push_back(
+          QObject::connect(radio, &QRadioButton::toggled, radio, [this, &model](bool on) {
+            if (!refreshing_) model.UserSetChecked(on);
+          }));
       widget_ = radio;
       break;
     }
@@ -285,26 +292,19 @@ void QtControlView::Refresh(const ControlModel& model, Change change) {
   if (!widget_) return;
   FlagScope scope(refreshing_);
   switch (change) {
-    case Change::Name:
-      widget_->setObjectName(ShownText(model.Name()));
-      break;
+    case Change::Name: widget_->setObjectName(ShownText(model.Name())); break;
     case Change::Bounds: {
       const Bounds b = model.GetBounds();
       widget_->setGeometry(ControlCoordinate(b.left), ControlCoordinate(b.top),
                            ControlExtent(b.width), ControlExtent(b.height));
       break;
     }
-    case Change::Visible:
-      widget_->setVisible(model.Visible());
-      break;
-    case Change::Enabled:
-      widget_->setEnabled(model.Enabled());
-      break;
-    case Change::Caption:
-      ShowCaption(model);
-      break;
+    case Change::Visible: widget_->setVisible(model.Visible()); break;
+    case Change::Enabled: widget_->setEnabled(model.Enabled()); break;
+    case Change::Caption: ShowCaption(model); break;
     case Change::Checked:
-      if (auto* button = qobject_cast<QAbstractButton*>(widget_.data())) button->setChecked(model.Checked());
+      if (auto* button = qobject_cast<QAbstractButton*>(widget_.data()))
+        button->setChecked(model.Checked());
       break;
     case Change::Progress:
       if (auto* gauge = qobject_cast<Gauge*>(widget_.data())) gauge->setValue(model.Progress());
@@ -318,14 +318,9 @@ void QtControlView::Refresh(const ControlModel& model, Change change) {
       ShowItems(model);
       ShowSelection(model);
       break;
-    case Change::Selection:
-      ShowSelection(model);
-      break;
-    case Change::Focus:
-      widget_->setFocus(Qt::OtherFocusReason);
-      break;
-    case Change::Cursor:
-      break;
+    case Change::Selection: ShowSelection(model); break;
+    case Change::Focus: widget_->setFocus(Qt::OtherFocusReason); break;
+    case Change::Cursor: break;
   }
 }
 
@@ -347,8 +342,7 @@ void QtControlView::ShowCaption(const ControlModel& model) {
       break;
     case ControlKind::Bitmap:
     case ControlKind::ListBox:
-    case ControlKind::Progress:
-      break;
+    case ControlKind::Progress: break;
   }
 }
 
@@ -434,10 +428,12 @@ std::string QtControlView::ShowPicture(const std::string& path, const std::strin
   auto* label = qobject_cast<QLabel*>(widget_.data());
   if (label == nullptr) return {};
   const size_t dot = path.rfind('.');
-  QString extension = dot == std::string::npos ? QString() : ShownText(path.substr(dot + 1)).toLower();
+  QString extension =
+      dot == std::string::npos ? QString() : ShownText(path.substr(dot + 1)).toLower();
   std::optional<QImage> image;
   if (extension == QLatin1String("wmf") || extension == QLatin1String("emf")) {
-    image = extension == QLatin1String("wmf") ? DrawWindowsMetafile(bytes) : DrawEnhancedMetafile(bytes);
+    image = extension == QLatin1String("wmf") ? DrawWindowsMetafile(bytes)
+                                              : DrawEnhancedMetafile(bytes);
     if (!image) return "Cannot draw metafile " + path;
   } else {
     // The format comes from the extension alone: no reader is asked to guess.
@@ -468,7 +464,8 @@ Bounds QtControlView::LabelSize(const std::string& caption) {
 // --- the toolkit ---
 
 QtToolkit::QtToolkit(int& argc, char** argv, Files& files) {
-  if (QApplication::instance() == nullptr) ownApplication_ = std::make_unique<QApplication>(argc, argv);
+  if (QApplication::instance() == nullptr)
+    ownApplication_ = std::make_unique<QApplication>(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
 
   window_ = std::make_unique<Tzr>();
@@ -526,12 +523,8 @@ void QtToolkit::Refresh(const WindowModel& model, Change change) {
     case Change::Caption:
       window_->setWindowTitle(LiteralWindowTitle(ShownText(state.caption)));
       break;
-    case Change::Visible:
-      window_->setVisible(state.visible);
-      break;
-    case Change::Bounds:
-      ShowBounds();
-      break;
+    case Change::Visible: window_->setVisible(state.visible); break;
+    case Change::Bounds: ShowBounds(); break;
     case Change::Cursor:
       if (state.waitCursor) {
         window_->setCursor(Qt::WaitCursor);
@@ -539,8 +532,7 @@ void QtToolkit::Refresh(const WindowModel& model, Change change) {
         window_->unsetCursor();
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -563,11 +555,15 @@ void QtToolkit::ShowClientSize() {
   const Bounds outer = model_->State().bounds;
   const std::int64_t frameWidth = margins.left() + margins.right();
   const std::int64_t frameHeight = margins.top() + margins.bottom();
-  const int width = widthAsked_ ? static_cast<int>(std::clamp<std::int64_t>(outer.width - frameWidth, 0, limit.width()))
-                                : window_->width();
-  const int height = heightAsked_ ? static_cast<int>(std::clamp<std::int64_t>(outer.height - frameHeight, 0, limit.height()))
+  const int width =
+      widthAsked_
+          ? static_cast<int>(std::clamp<std::int64_t>(outer.width - frameWidth, 0, limit.width()))
+          : window_->width();
+  const int height = heightAsked_ ? static_cast<int>(std::clamp<std::int64_t>(
+                                        outer.height - frameHeight, 0, limit.height()))
                                   : window_->height();
-  if (width != window_->width() || height != window_->height() || window_->minimumSize() != window_->maximumSize())
+  if (width != window_->width() || height != window_->height() ||
+      window_->minimumSize() != window_->maximumSize())
     window_->setFixedSize(width, height);
 }
 
@@ -614,28 +610,20 @@ void QtToolkit::Click(Control& button) {
 
 QString TitleOf(BoxKind kind) {
   switch (kind) {
-    case BoxKind::Error:
-      return QStringLiteral("Error");
-    case BoxKind::Confirm:
-      return QStringLiteral("Confirm");
-    case BoxKind::Warning:
-      return QStringLiteral("Warning");
-    case BoxKind::Information:
-      break;
+    case BoxKind::Error: return QStringLiteral("Error");
+    case BoxKind::Confirm: return QStringLiteral("Confirm");
+    case BoxKind::Warning: return QStringLiteral("Warning");
+    case BoxKind::Information: break;
   }
   return QStringLiteral("Information");
 }
 
 QMessageBox::Icon IconOf(BoxKind kind) {
   switch (kind) {
-    case BoxKind::Error:
-      return QMessageBox::Critical;
-    case BoxKind::Confirm:
-      return QMessageBox::Question;
-    case BoxKind::Warning:
-      return QMessageBox::Warning;
-    case BoxKind::Information:
-      break;
+    case BoxKind::Error: return QMessageBox::Critical;
+    case BoxKind::Confirm: return QMessageBox::Question;
+    case BoxKind::Warning: return QMessageBox::Warning;
+    case BoxKind::Information: break;
   }
   return QMessageBox::Information;
 }
@@ -660,14 +648,10 @@ BoxResult QtToolkit::RunBox(QMessageBox::Icon icon, const QString& title, const 
   box.exec();
   if (!pressed) return BoxResult::Cancel;
   switch (box.standardButton(box.clickedButton())) {
-    case QMessageBox::Ok:
-      return BoxResult::Ok;
-    case QMessageBox::Yes:
-      return BoxResult::Yes;
-    case QMessageBox::No:
-      return BoxResult::No;
-    default:
-      return BoxResult::Cancel;
+    case QMessageBox::Ok: return BoxResult::Ok;
+    case QMessageBox::Yes: return BoxResult::Yes;
+    case QMessageBox::No: return BoxResult::No;
+    default: return BoxResult::Cancel;
   }
 }
 
@@ -678,17 +662,12 @@ void QtToolkit::ShowMessage(BoxKind kind, const std::string& text) {
 BoxResult QtToolkit::MessageBox(BoxKind kind, BoxButtons buttons, const std::string& text) {
   QMessageBox::StandardButtons shown = QMessageBox::Ok;
   switch (buttons) {
-    case BoxButtons::Ok:
-      break;
-    case BoxButtons::OkCancel:
-      shown = QMessageBox::Ok | QMessageBox::Cancel;
-      break;
+    case BoxButtons::Ok: break;
+    case BoxButtons::OkCancel: shown = QMessageBox::Ok | QMessageBox::Cancel; break;
     case BoxButtons::YesNoCancel:
       shown = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
       break;
-    case BoxButtons::YesNo:
-      shown = QMessageBox::Yes | QMessageBox::No;
-      break;
+    case BoxButtons::YesNo: shown = QMessageBox::Yes | QMessageBox::No; break;
   }
   return RunBox(IconOf(kind), TitleOf(kind), text, shown);
 }
@@ -708,7 +687,8 @@ std::string QtToolkit::InputBox(const std::string& caption, const std::string& p
   dialog.setWindowTitle(LiteralWindowTitle(ShownText(caption)));
   dialog.setLabelText(ShownLines(prompt));
   if (auto* label = dialog.findChild<QLabel*>()) label->setTextFormat(Qt::PlainText);
-  if (auto* field = dialog.findChild<QLineEdit*>()) field->setMaxLength(std::numeric_limits<int>::max());
+  if (auto* field = dialog.findChild<QLineEdit*>())
+    field->setMaxLength(std::numeric_limits<int>::max());
   const QString shownFallback = ShownText(fallback);
   dialog.setTextValue(shownFallback);
   if (dialog.exec() != QDialog::Accepted) return fallback;
@@ -726,14 +706,16 @@ std::optional<std::string> QtToolkit::FileDialog(FileDialogKind kind, const std:
   auto* dialog = new QFileDialog(window_.get());
   slot = dialog;
   dialog->setOption(QFileDialog::DontUseNativeDialog);
-  dialog->setAcceptMode(kind == FileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog->setAcceptMode(kind == FileDialogKind::Open ? QFileDialog::AcceptOpen
+                                                     : QFileDialog::AcceptSave);
   dialog->setWindowTitle(LiteralWindowTitle(ShownText(title)));
   dialog->setNameFilters(QtFileFilters(filter));
   if (!fileName.empty()) {
     // A "\" in the name is taken as "/", as in every file name given to the system.
     std::string name = fileName;
     std::replace(name.begin(), name.end(), '\\', '/');
-    dialog->selectFile(QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size()))));
+    dialog->selectFile(
+        QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size()))));
   }
   if (!window_->isVisible()) {
     // Over a hidden window the dialog stands in the middle of the screen.

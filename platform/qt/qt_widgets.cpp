@@ -30,8 +30,7 @@ bool Tzr::event(QEvent* event) {
     case QEvent::PlatformSurface:
       if (onFrameChange) onFrameChange();
       break;
-    default:
-      break;
+    default: break;
   }
   return handled;
 }
@@ -58,8 +57,7 @@ void Gauge::paintEvent(QPaintEvent*) {
   const QRect inner = outer.adjusted(1, 1, -1, -1);
   if (inner.isEmpty()) return;
   painter.fillRect(inner, Qt::white);
-  const int filled =
-      static_cast<int>(static_cast<std::int64_t>(inner.width()) * value_ / 100);
+  const int filled = static_cast<int>(static_cast<std::int64_t>(inner.width()) * value_ / 100);
   const QRect bar(inner.left(), inner.top(), filled, inner.height());
   painter.fillRect(bar, Qt::black);
 

@@ -56,15 +56,16 @@ TEST(QtBoxes, MessageBoxKindsButtonsAndResults) {
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons shown;
   } cases[] = {
-      {BoxKind::Error, BoxButtons::Ok, SB::Ok, BoxResult::Ok, "Error", QMessageBox::Critical, SB::Ok},
-      {BoxKind::Confirm, BoxButtons::YesNoCancel, SB::Yes, BoxResult::Yes, "Confirm", QMessageBox::Question,
-       SB::Yes | SB::No | SB::Cancel},
-      {BoxKind::Confirm, BoxButtons::YesNoCancel, SB::No, BoxResult::No, "Confirm", QMessageBox::Question,
-       SB::Yes | SB::No | SB::Cancel},
+      {BoxKind::Error, BoxButtons::Ok, SB::Ok, BoxResult::Ok, "Error", QMessageBox::Critical,
+       SB::Ok},
+      {BoxKind::Confirm, BoxButtons::YesNoCancel, SB::Yes, BoxResult::Yes, "Confirm",
+       QMessageBox::Question, SB::Yes | SB::No | SB::Cancel},
+      {BoxKind::Confirm, BoxButtons::YesNoCancel, SB::No, BoxResult::No, "Confirm",
+       QMessageBox::Question, SB::Yes | SB::No | SB::Cancel},
       {BoxKind::Confirm, BoxButtons::YesNoCancel, SB::Cancel, BoxResult::Cancel, "Confirm",
        QMessageBox::Question, SB::Yes | SB::No | SB::Cancel},
-      {BoxKind::Warning, BoxButtons::OkCancel, SB::Cancel, BoxResult::Cancel, "Warning", QMessageBox::Warning,
-       SB::Ok | SB::Cancel},
+      {BoxKind::Warning, BoxButtons::OkCancel, SB::Cancel, BoxResult::Cancel, "Warning",
+       QMessageBox::Warning, SB::Ok | SB::Cancel},
       {BoxKind::Information, BoxButtons::YesNo, SB::No, BoxResult::No, "Information",
        QMessageBox::Information, SB::Yes | SB::No},
       // Closed through the frame, every box gives Cancel.
@@ -75,8 +76,8 @@ TEST(QtBoxes, MessageBoxKindsButtonsAndResults) {
   };
   Runtime runtime;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.title + std::string(" ") + std::to_string(static_cast<int>(c.buttons)) + " pressing " +
-                 std::to_string(c.press));
+    SCOPED_TRACE(c.title + std::string(" ") + std::to_string(static_cast<int>(c.buttons)) +
+                 " pressing " + std::to_string(c.press));
     Seen seen;
     Answer(seen, c.press);
     EXPECT_EQ(runtime.toolkit().MessageBox(c.kind, c.buttons, "Proceed?\r\nReally?"), c.result);
@@ -98,16 +99,17 @@ TEST(QtBoxes, MessagesQuestionsAndErrorBoxes) {
     QMessageBox::Icon icon;
     QString text;
   } cases[] = {
-      {"error", [&] { toolkit.ShowMessage(BoxKind::Error, "ERROR - x\r\nLine: 3"); }, QMessageBox::Ok, "Error",
-       QMessageBox::Critical, QStringLiteral("ERROR - x\nLine: 3")},
-      {"warn", [&] { toolkit.ShowMessage(BoxKind::Warning, "careful"); }, QMessageBox::Ok, "Warning",
-       QMessageBox::Warning, QStringLiteral("careful")},
+      {"error", [&] { toolkit.ShowMessage(BoxKind::Error, "ERROR - x\r\nLine: 3"); },
+       QMessageBox::Ok, "Error", QMessageBox::Critical, QStringLiteral("ERROR - x\nLine: 3")},
+      {"warn", [&] { toolkit.ShowMessage(BoxKind::Warning, "careful"); }, QMessageBox::Ok,
+       "Warning", QMessageBox::Warning, QStringLiteral("careful")},
       {"info", [&] { toolkit.ShowMessage(BoxKind::Information, "<b>&amp;</b>"); }, QMessageBox::Ok,
        "Information", QMessageBox::Information, QStringLiteral("<b>&amp;</b>")},
       {"platform error", [&] { toolkit.ShowPlatformError("Cannot open file x"); }, QMessageBox::Ok,
        "zr_qt_tests", QMessageBox::Critical, QStringLiteral("Cannot open file x.")},
-      {"application error", [&] { toolkit.ShowApplicationError("Cannot open file x"); }, QMessageBox::Ok,
-       "Application Error", QMessageBox::Critical, QStringLiteral("The program ended with an error:\nCannot open file x.")},
+      {"application error", [&] { toolkit.ShowApplicationError("Cannot open file x"); },
+       QMessageBox::Ok, "Application Error", QMessageBox::Critical,
+       QStringLiteral("The program ended with an error:\nCannot open file x.")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -123,7 +125,8 @@ TEST(QtBoxes, MessagesQuestionsAndErrorBoxes) {
   struct Question {
     QMessageBox::StandardButton press;
     bool yes;
-  } questions[] = {{QMessageBox::Yes, true}, {QMessageBox::No, false}, {QMessageBox::NoButton, false}};
+  } questions[] = {
+      {QMessageBox::Yes, true}, {QMessageBox::No, false}, {QMessageBox::NoButton, false}};
   for (const Question& q : questions) {
     Seen seen;
     Answer(seen, q.press);
@@ -153,9 +156,11 @@ TEST(QtBoxes, TheWindowTakesNoClicksWhileABoxIsOpen) {
     qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
   });
   runtime.toolkit().ShowMessage(BoxKind::Information, "wait");
-  EXPECT_EQ(Widget<QLabel>("n")->text(), QStringLiteral("0")) << "the click did not reach the button";
+  EXPECT_EQ(Widget<QLabel>("n")->text(), QStringLiteral("0"))
+      << "the click did not reach the button";
   clickOk();
-  EXPECT_EQ(Widget<QLabel>("n")->text(), QStringLiteral("clicked")) << "once the box is closed it does";
+  EXPECT_EQ(Widget<QLabel>("n")->text(), QStringLiteral("clicked"))
+      << "once the box is closed it does";
 }
 
 TEST(QtBoxes, InputBoxGivesTheFieldOnOkAndTheFallbackOtherwise) {
@@ -191,9 +196,7 @@ TEST(QtBoxes, InputBoxGivesTheFieldOnOkAndTheFallbackOtherwise) {
         case Act::Cancel:
           dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
           break;
-        case Act::Frame:
-          dialog->close();
-          break;
+        case Act::Frame: dialog->close(); break;
       }
     });
     EXPECT_EQ(runtime.toolkit().InputBox("Input", "Your name?", c.fallback), c.result);
@@ -232,7 +235,8 @@ TEST(QtBoxes, FileDialogsChooseAFullPathOrNothing) {
       mode = dialog->acceptMode();
       native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
       ownedByWindow = dialog->parentWidget() == ZrWindow();
-      if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) presetName = name->text();
+      if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        presetName = name->text();
       if (c.choose.isEmpty()) {
         dialog->reject();
       } else {
@@ -245,8 +249,10 @@ TEST(QtBoxes, FileDialogsChooseAFullPathOrNothing) {
         runtime.toolkit().FileDialog(c.kind, "Text files|*.txt|All|*.*", "Choose", c.fileName);
     EXPECT_EQ(chosen, c.result);
     EXPECT_EQ(title, QStringLiteral("Choose"));
-    EXPECT_EQ(filters, (QStringList{QStringLiteral("Text files (*.txt)"), QStringLiteral("All (*)")}));
-    EXPECT_EQ(mode, c.kind == FileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    EXPECT_EQ(filters,
+              (QStringList{QStringLiteral("Text files (*.txt)"), QStringLiteral("All (*)")}));
+    EXPECT_EQ(mode,
+              c.kind == FileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     EXPECT_FALSE(native);
     EXPECT_TRUE(ownedByWindow);
     EXPECT_EQ(presetName, QString::fromStdString(c.fileName));

@@ -87,7 +87,8 @@ TEST(QtControls, EveryKindShowsWhatItsLineSays) {
   auto* choice = Widget<QComboBox>("choice");
   ASSERT_NE(choice, nullptr);
   EXPECT_TRUE(choice->isEditable());
-  EXPECT_EQ(choice->currentText(), QStringLiteral("Second")) << "the caption stays when an item is added";
+  EXPECT_EQ(choice->currentText(), QStringLiteral("Second"))
+      << "the caption stays when an item is added";
   EXPECT_EQ(ItemsOf(choice), QStringList{QStringLiteral("First")});
 
   EXPECT_EQ(Widget<QLineEdit>("name")->text(), QStringLiteral("Bob"));
@@ -189,7 +190,8 @@ TEST(QtControls, DialogCommandsReachTheWidgets) {
   EXPECT_TRUE(Widget<QPushButton>("ok")->isHidden());
   EXPECT_FALSE(Widget<QLineEdit>("name")->isEnabled());
   auto* lb = Widget<QListWidget>("lb");
-  EXPECT_EQ(ItemsOf(lb), (QStringList{"a", "b", "c", "z"})) << "nothing selected: the value is added";
+  EXPECT_EQ(ItemsOf(lb), (QStringList{"a", "b", "c", "z"}))
+      << "nothing selected: the value is added";
 
   Control* list = runtime.ControlNamed("lb");
   list->SetSelectedIndex(1);
@@ -201,10 +203,12 @@ TEST(QtControls, DialogCommandsReachTheWidgets) {
   runtime.toolkit().FocusControl(*runtime.ControlNamed("name"));
   EXPECT_FALSE(Widget<QPushButton>("ok")->isHidden());
   EXPECT_TRUE(Widget<QLineEdit>("name")->isEnabled());
-  EXPECT_TRUE(Widget<QLineEdit>("name")->hasFocus() || ZrWindow()->focusWidget() == Widget<QLineEdit>("name"));
+  EXPECT_TRUE(Widget<QLineEdit>("name")->hasFocus() ||
+              ZrWindow()->focusWidget() == Widget<QLineEdit>("name"));
   runtime.ControlNamed("lb")->DeleteItem(1);
   EXPECT_EQ(ItemsOf(lb), (QStringList{"a", "c", "z"}));
-  EXPECT_TRUE(lb->selectedItems().isEmpty()) << "deleting the selected item leaves nothing selected";
+  EXPECT_TRUE(lb->selectedItems().isEmpty())
+      << "deleting the selected item leaves nothing selected";
 }
 
 TEST(QtControls, FocusOnAHiddenWindowHoldsOnceItIsShown) {
@@ -247,7 +251,8 @@ TEST(QtControls, ItemChangesKeepTheWidgetsItemsEqualToTheModels) {
       SCOPED_TRACE(step.what);
       step.apply(control);
       QStringList expected;
-      for (const std::string& item : control.Items()) expected << QString::fromUtf8(DisplayText(item));
+      for (const std::string& item : control.Items())
+        expected << QString::fromUtf8(DisplayText(item));
       if (kind == ControlKind::ListBox) {
         auto* list = Widget<QListWidget>("target");
         EXPECT_EQ(ItemsOf(list), expected);

@@ -53,11 +53,14 @@ std::string WriteWmf(const TempDir& dir) {
   U_PAIRF* size = U_PAIRF_set(1.0f, 0.5f);
   wmf_header_append(reinterpret_cast<U_METARECORD*>(U_WMRHEADER_set(size, 1440)), wt, U_REC_FREE);
   free(size);
-  const auto add = [wt](char* record) { wmf_append(reinterpret_cast<U_METARECORD*>(record), wt, U_REC_FREE); };
+  const auto add = [wt](char* record) {
+    wmf_append(reinterpret_cast<U_METARECORD*>(record), wt, U_REC_FREE);
+  };
   add(U_WMRSETWINDOWORG_set(point16_set(0, 0)));
   add(U_WMRSETWINDOWEXT_set(point16_set(1440, 720)));
   std::uint32_t brush = 0, pen = 0, line = 0;
-  add(wcreatebrushindirect_set(&brush, wht, U_WLOGBRUSH_set(U_BS_SOLID, colorref_set(255, 0, 0), 0)));
+  add(wcreatebrushindirect_set(&brush, wht,
+                               U_WLOGBRUSH_set(U_BS_SOLID, colorref_set(255, 0, 0), 0)));
   add(wselectobject_set(brush, wht));
   add(wcreatepenindirect_set(&pen, wht, U_PEN_set(U_PS_NULL, 1, colorref_set(0, 0, 0))));
   add(wselectobject_set(pen, wht));
@@ -80,9 +83,12 @@ std::string WriteEmf(const TempDir& dir) {
   EMFHANDLES* eht = nullptr;
   EXPECT_EQ(emf_start(path.c_str(), 4096, 4096, &et), 0);
   EXPECT_EQ(emf_htable_create(128, 128, &eht), 0);
-  const auto add = [et](char* record) { emf_append(reinterpret_cast<U_ENHMETARECORD*>(record), et, U_REC_FREE); };
-  add(U_EMRHEADER_set(rectl_set(pointl_set(0, 0), pointl_set(99, 49)), rectl_set(pointl_set(0, 0), pointl_set(2646, 1323)),
-                      nullptr, 0, nullptr, sizel_set(960, 960), sizel_set(254, 254), 0));
+  const auto add = [et](char* record) {
+    emf_append(reinterpret_cast<U_ENHMETARECORD*>(record), et, U_REC_FREE);
+  };
+  add(U_EMRHEADER_set(rectl_set(pointl_set(0, 0), pointl_set(99, 49)),
+                      rectl_set(pointl_set(0, 0), pointl_set(2646, 1323)), nullptr, 0, nullptr,
+                      sizel_set(960, 960), sizel_set(254, 254), 0));
   std::uint32_t brush = 0, pen = 0;
   add(createbrushindirect_set(&brush, eht, logbrush_set(U_BS_SOLID, colorref_set(0, 0, 255), 0)));
   add(selectobject_set(brush, eht));
@@ -125,7 +131,8 @@ TEST(QtMetafiles, BitmapControlsShowMetafilesOrNameTheFileTheyCannotDraw) {
   EXPECT_EQ(Widget<QLabel>("p")->pixmap().size(), QSize(100, 50));
 
   for (const char* name : {"empty.wmf", "empty.emf", "text.WMF"}) {
-    const std::string path = runtime.dir().Write(name, std::string(name).ends_with("WMF") ? "not a metafile" : "");
+    const std::string path =
+        runtime.dir().Write(name, std::string(name).ends_with("WMF") ? "not a metafile" : "");
     try {
       picture.LoadPicture(path);
       ADD_FAILURE() << name << " loads";

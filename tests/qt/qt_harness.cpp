@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "platform/qt/qt_toolkit.h"
 #include "startup/program.h"
@@ -29,7 +29,8 @@ Runtime::Runtime()
     : ini_(files_),
       process_(kArgumentCount, kArguments),
       toolkit_(CreateQtToolkit(kArgumentCount, kArguments, files_)),
-      platform_(std::make_unique<Platform>(Platform{files_, ini_, shell_, process_, clock_, *toolkit_})),
+      platform_(
+          std::make_unique<Platform>(Platform{files_, ini_, shell_, process_, clock_, *toolkit_})),
       oldDirectory_(std::filesystem::current_path().string()) {}
 
 Runtime::~Runtime() {

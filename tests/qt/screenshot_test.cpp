@@ -23,7 +23,8 @@ namespace {
 
 // Runs [program] with [arguments] and [environment]; its exit status, or -1 when it did
 // not end normally within the time allowed.
-int RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
+int RunProgram(const QString& program, const QStringList& arguments,
+               const QProcessEnvironment& environment) {
   QProcess process;
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -72,7 +73,8 @@ TEST(QtScreenshot, PackedDemoShowsItsWindow) {
   // "dialog create, setup, 200, 300, 360, 280" sets the outer size: the picture is the
   // client area, which is that less the platform's frame.
   const QMargins frame = FrameOfThisPlatform();
-  EXPECT_EQ(image.size() + QSize(frame.left() + frame.right(), frame.top() + frame.bottom()), QSize(360, 280));
+  EXPECT_EQ(image.size() + QSize(frame.left() + frame.right(), frame.top() + frame.bottom()),
+            QSize(360, 280));
   QSet<QRgb> colours;
   for (int y = 0; y < image.height(); y += 2)
     for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));

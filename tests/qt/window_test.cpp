@@ -46,7 +46,8 @@ TEST(QtWindow, CreateSetsTheOuterFrame) {
   QWidget* window = ZrWindow();
   const QMargins frame = window->windowHandle()->frameMargins();
   EXPECT_EQ(window->frameGeometry(), QRect(50, 100, 300, 200));
-  EXPECT_EQ(window->size(), QSize(300 - frame.left() - frame.right(), 200 - frame.top() - frame.bottom()));
+  EXPECT_EQ(window->size(),
+            QSize(300 - frame.left() - frame.right(), 200 - frame.top() - frame.bottom()));
   EXPECT_EQ(window->minimumSize(), window->maximumSize());
   const Bounds b = runtime.toolkit().Window().bounds;
   EXPECT_EQ(b.left, 50);
@@ -82,7 +83,7 @@ TEST(QtWindow, CaptionsAreShownLiterally) {
     QString shown;
   } cases[] = {
       {"Setup [*] done", QStringLiteral("Setup [*] done")},
-      {"caf\xc3\xa9", QStringLiteral("caf\u00e9")},     // UTF-8
+      {"caf\xc3\xa9", QStringLiteral("caf\u00e9")},          // UTF-8
       {"caf\xe9 \x80", QStringLiteral("caf\u00e9 \u20ac")},  // Windows-1252
       {"", QString()},
   };

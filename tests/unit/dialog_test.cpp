@@ -92,7 +92,8 @@ TEST(DialogCommand, ABitmapCannotBeSetEnabledOrFocused) {
 TEST(DialogCommand, FieldsAfterTheSixthAreIgnored) {
   EXPECT_EQ(Transcript("dialog create, x, 1, 2, 3, , 5\n"),
             ErrorAt("ERROR - Dialog creation parameters missing", 1));
-  EXPECT_EQ(Transcript("dialog create, x, 1, 2, 3, 4, \"unbalanced\ninfo done\n"), "info: done\nexit: 0\n");
+  EXPECT_EQ(Transcript("dialog create, x, 1, 2, 3, 4, \"unbalanced\ninfo done\n"),
+            "info: done\nexit: 0\n");
 }
 
 TEST(DialogCommand, PlatformConversionErrorsComeAfterTheNumericTest) {
@@ -114,12 +115,15 @@ TEST(DialogCommand, PlatformConversionErrorsComeAfterTheNumericTest) {
       {"listbox l;1;1;1", ""},
   };
   for (const Case& c : cases) {
-    const std::string expected = std::string("application-error: '") + c.text + "' is not a valid integer value\nexit: 1\n";
+    const std::string expected =
+        std::string("application-error: '") + c.text + "' is not a valid integer value\nexit: 1\n";
     EXPECT_EQ(Transcript(std::string(c.script) + "\n"), expected) << c.script;
   }
   // In a button's run the conversion error ends the run only.
-  EXPECT_EQ(Transcript("button go;1;1;1;1;c\n:go\nprogress p;1;1;1;1;$\ninfo never\n", {"--click", "go", "--click", "go"}),
-            "toolkit-error: '$' is not a valid integer value.\ntoolkit-error: '$' is not a valid integer value.\nexit: 0\n");
+  EXPECT_EQ(Transcript("button go;1;1;1;1;c\n:go\nprogress p;1;1;1;1;$\ninfo never\n",
+                       {"--click", "go", "--click", "go"}),
+            "toolkit-error: '$' is not a valid integer value.\ntoolkit-error: '$' is not a valid "
+            "integer value.\nexit: 0\n");
 }
 
 TEST(DialogCommand, ExtremeNumbersAreTakenAsTheyAre) {
@@ -127,8 +131,10 @@ TEST(DialogCommand, ExtremeNumbersAreTakenAsTheyAre) {
                        "button b;-2147483648;2147483647;-5;0;c\n"
                        "progress p;0;0;0;0;-2147483648\n",
                        {"--dump"}),
-            "window: caption=[ ] visible=1 left=2147483647 top=-2147483648 width=0 height=-1 cursor=default\n"
-            "button b: visible=1 enabled=1 left=2147483647 top=-2147483648 width=-5 height=0 caption=[c]\n"
+            "window: caption=[ ] visible=1 left=2147483647 top=-2147483648 width=0 height=-1 "
+            "cursor=default\n"
+            "button b: visible=1 enabled=1 left=2147483647 top=-2147483648 width=-5 height=0 "
+            "caption=[c]\n"
             "progress p: visible=1 enabled=1 left=0 top=0 width=0 height=0 progress=0\n"
             "exit: 0\n");
 }
@@ -137,25 +143,30 @@ TEST(DialogCommand, ExtremeNumbersAreTakenAsTheyAre) {
 std::string ManyControls(const std::string& keyword, const std::string& prefix, int count) {
   std::string lines;
   for (int i = 0; i < count; ++i)
-    lines += keyword + " " + prefix + std::to_string(i) + ";" + std::to_string(i) + ";0;10;10;c;0\n";
+    lines +=
+        keyword + " " + prefix + std::to_string(i) + ";" + std::to_string(i) + ";0;10;10;c;0\n";
   return lines;
 }
 
 TEST(ControlTable, AKindHoldsAtMost32Controls) {
   // 32 of one kind fit, and the other kinds are not touched by a full one.
   const std::string full = ManyControls("check", "c", 32);
-  EXPECT_EQ(Transcript(full + "radio r;1;1;1;1;x;1\ndialog set, c31, last\ninfo ok\n"), "info: ok\nexit: 0\n");
+  EXPECT_EQ(Transcript(full + "radio r;1;1;1;1;x;1\ndialog set, c31, last\ninfo ok\n"),
+            "info: ok\nexit: 0\n");
   // The 33rd is refused before anything is made: its name stays free.
   EXPECT_EQ(Transcript(full + "check extra;1;1;1;1;x;0\n"),
             ErrorAt("ERROR - Too many controls of one kind (at most 32)", 33));
-  const std::string dump =
-      Transcript(full + "button go;1;1;1;1;c\n:go\ncheck extra;1;1;1;1;x;0\n", {"--click", "go", "--dump"});
+  const std::string dump = Transcript(full + "button go;1;1;1;1;c\n:go\ncheck extra;1;1;1;1;x;0\n",
+                                      {"--click", "go", "--dump"});
   EXPECT_EQ(dump, ErrorAt("ERROR - Too many controls of one kind (at most 32)", 35));
   // A faulty line still reports its own fault first.
-  EXPECT_EQ(Transcript(full + "check extra;1;1;1;1;\"x;0\n"), ErrorAt("ERROR - Quotation error", 33));
+  EXPECT_EQ(Transcript(full + "check extra;1;1;1;1;\"x;0\n"),
+            ErrorAt("ERROR - Quotation error", 33));
   // Clearing one makes room for one more.
-  EXPECT_EQ(Transcript(full + "dialog clear, c0\ncheck extra;1;1;1;1;x;0\ndialog set, EXTRA, y\ninfo ok\n"),
-            "info: ok\nexit: 0\n");
+  EXPECT_EQ(
+      Transcript(full +
+                 "dialog clear, c0\ncheck extra;1;1;1;1;x;0\ndialog set, EXTRA, y\ninfo ok\n"),
+      "info: ok\nexit: 0\n");
 }
 
 TEST(ControlTable, ClearingAnEntryMovesTheLaterOnesDown) {

@@ -84,7 +84,8 @@ TEST(Evaluate, ChecksThenConversionsThenTheRoutine) {
       {"@item(, 1.5)", "application-error: '1.5' is not a valid integer value"},
       {"@msgbox(, 1)", "error: ERROR - @MSGBOX requires proper message box attribute\\r\\nLine: 1"},
       {"@format(x, 8)", "error: ERROR - @FORMAT requires numeric parameters\\r\\nLine: 1"},
-      {"@format(1, 8)", "error: ERROR - @FORMAT requires decimal parameter (#.#) for formatting\\r\\nLine: 1"},
+      {"@format(1, 8)",
+       "error: ERROR - @FORMAT requires decimal parameter (#.#) for formatting\\r\\nLine: 1"},
       {"@format(1, 8 .2 )", "application-error: '8 ' is not a valid integer value"},
   });
 }

@@ -27,7 +27,8 @@ void MakeReadOnly(const std::string& path) { ASSERT_EQ(::chmod(path.c_str(), 044
 // The names in [directory], sorted, so a stray temporary file shows.
 std::vector<std::string> Entries(const std::string& directory) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -71,11 +72,17 @@ TEST(FileCommand, Subcommands) {
        }},
       {"copy onto a shorter target, binary bytes kept",
        [](const TempDir& d) {
-         d.Write("a.bin", std::string("\0\r\n\xff" "tail", 8));
+         d.Write("a.bin", std::string("\0\r\n\xff"
+                                      "tail",
+                                      8));
          d.Write("b.bin", "x");
        },
        "FILE COPY, a.bin, b.bin\r\n", "exit: 0\n",
-       [](const TempDir& d) { EXPECT_EQ(d.Read("b.bin"), std::string("\0\r\n\xff" "tail", 8)); }},
+       [](const TempDir& d) {
+         EXPECT_EQ(d.Read("b.bin"), std::string("\0\r\n\xff"
+                                                "tail",
+                                                8));
+       }},
       {"copy of a large file into another directory, old-style backslash names",
        [](const TempDir& d) {
          fs::create_directory(d.File("sub"));
@@ -85,7 +92,8 @@ TEST(FileCommand, Subcommands) {
        },
        "file Copy, big.txt, sub\\copy.txt\r\n", "exit: 0\n",
        [](const TempDir& d) { EXPECT_EQ(d.Read("sub/copy.txt"), d.Read("big.txt")); }},
-      {"delete removes the file and the run goes on", [](const TempDir& d) { d.Write("a.txt", "x"); },
+      {"delete removes the file and the run goes on",
+       [](const TempDir& d) { d.Write("a.txt", "x"); },
        "file delete, a.txt\r\ninfo @file(a.txt)\r\n", "info: -1\nexit: 0\n",
        [](const TempDir& d) { EXPECT_FALSE(fs::exists(d.File("a.txt"))); }},
       {"rename moves the file into another directory and the run goes on",
@@ -144,16 +152,19 @@ TEST(FileCommand, Errors) {
          fs::create_directory(d.File("sub"));
          d.Write("b.txt", "old");
        },
-       "file copy, sub, b.txt\r\n", "application-error: File access denied\nexit: 1\n", intact("b.txt", "old")},
+       "file copy, sub, b.txt\r\n", "application-error: File access denied\nexit: 1\n",
+       intact("b.txt", "old")},
       {"copy into a missing directory", [](const TempDir& d) { d.Write("a.txt", "x"); },
        "file copy, a.txt, none/b.txt\r\n", "application-error: File not found\nexit: 1\n", nullptr},
-      {"copy without a target", [](const TempDir& d) { d.Write("a.txt", "x"); }, "file copy, a.txt\r\n",
-       "error: ERROR - File requires parameters\\r\\nLine: 1\nexit: 0\n", nullptr},
+      {"copy without a target", [](const TempDir& d) { d.Write("a.txt", "x"); },
+       "file copy, a.txt\r\n", "error: ERROR - File requires parameters\\r\\nLine: 1\nexit: 0\n",
+       nullptr},
       {"rename without a target", [](const TempDir& d) { d.Write("a.txt", "x"); },
        "info first\r\nfile rename, a.txt,   \r\n",
-       "info: first\nerror: ERROR - File requires parameters\\r\\nLine: 2\nexit: 0\n", intact("a.txt", "x")},
-      {"no source", nullptr, "file delete\r\n", "error: ERROR - File requires parameters\\r\\nLine: 1\nexit: 0\n",
-       nullptr},
+       "info: first\nerror: ERROR - File requires parameters\\r\\nLine: 2\nexit: 0\n",
+       intact("a.txt", "x")},
+      {"no source", nullptr, "file delete\r\n",
+       "error: ERROR - File requires parameters\\r\\nLine: 1\nexit: 0\n", nullptr},
       {"no subcommand", nullptr, "file , a.txt, b.txt\r\n",
        "error: ERROR - File requires parameters\\r\\nLine: 1\nexit: 0\n", nullptr},
       {"an unknown subcommand, lower-cased in the message", nullptr, "file MOVE, a.txt, b.txt\r\n",
@@ -164,14 +175,17 @@ TEST(FileCommand, Errors) {
 TEST(DirectoryCommand, SubcommandsAndErrors) {
   RunCases({
       {"create, change into it, and relative names follow", nullptr,
-       "directory create, sub\r\ndirectory CHANGE, sub\r\nfile copy, ..\\test.zr, copy.zr\r\ninfo @file(copy.zr)\r\n",
+       "directory create, sub\r\ndirectory CHANGE, sub\r\nfile copy, ..\\test.zr, copy.zr\r\ninfo "
+       "@file(copy.zr)\r\n",
        "info: -10\nexit: 0\n",
        [](const TempDir& d) { EXPECT_TRUE(fs::exists(d.File("sub/copy.zr"))); }},
-      {"delete removes an empty directory", [](const TempDir& d) { fs::create_directory(d.File("sub")); },
+      {"delete removes an empty directory",
+       [](const TempDir& d) { fs::create_directory(d.File("sub")); },
        "directory Delete, sub\r\ninfo gone\r\n", "info: gone\nexit: 0\n",
        [](const TempDir& d) { EXPECT_FALSE(fs::exists(d.File("sub"))); }},
-      {"create of an existing directory", [](const TempDir& d) { fs::create_directory(d.File("sub")); },
-       "directory create, sub\r\n", "application-error: I/O error 183\nexit: 1\n", nullptr},
+      {"create of an existing directory",
+       [](const TempDir& d) { fs::create_directory(d.File("sub")); }, "directory create, sub\r\n",
+       "application-error: I/O error 183\nexit: 1\n", nullptr},
       {"create without its parent", nullptr, "directory create, none/sub\r\n",
        "application-error: File not found\nexit: 1\n", nullptr},
       {"delete of a directory that holds a file",
@@ -185,7 +199,8 @@ TEST(DirectoryCommand, SubcommandsAndErrors) {
        "application-error: File not found\nexit: 1\n", nullptr},
       {"change to a missing directory", nullptr, "directory change, none\r\n",
        "application-error: File not found\nexit: 1\n", nullptr},
-      {"an unknown subcommand does nothing", [](const TempDir& d) { fs::create_directory(d.File("sub")); },
+      {"an unknown subcommand does nothing",
+       [](const TempDir& d) { fs::create_directory(d.File("sub")); },
        "directory remove, sub\r\ninfo still here\r\n", "info: still here\nexit: 0\n",
        [](const TempDir& d) { EXPECT_TRUE(fs::is_directory(d.File("sub"))); }},
       {"no path", nullptr, "directory create\r\n",
@@ -240,7 +255,8 @@ TEST(PosixFiles, RenameKeepsAnExistingDirectoryTarget) {
   PosixFiles files;
   dir.Write("a.txt", "x");
   fs::create_directory(dir.File("sub"));
-  EXPECT_EQ(FailureOf([&] { files.RenameFile(dir.File("a.txt"), dir.File("sub")); }), "I/O error 183");
+  EXPECT_EQ(FailureOf([&] { files.RenameFile(dir.File("a.txt"), dir.File("sub")); }),
+            "I/O error 183");
   EXPECT_TRUE(fs::is_directory(dir.File("sub")));
 }
 

@@ -34,7 +34,8 @@ struct Service {
 // A file system mounted at a directory for the length of a test, and unmounted after.
 class Mount {
  public:
-  Mount(const std::string& at, const char* type, const char* source, unsigned long flags, const char* options)
+  Mount(const std::string& at, const char* type, const char* source, unsigned long flags,
+        const char* options)
       : at_(at), mounted_(::mount(source, at.c_str(), type, flags, options) == 0) {}
   ~Mount() {
     if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
@@ -52,7 +53,8 @@ class Mount {
 
 std::vector<std::string> Entries(const std::string& directory) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename());
   return names;
 }
 
@@ -145,12 +147,13 @@ TEST(IniFiles, ReadsIgnoreCaseTrimBlanksAndTakeTheFirstMatch) {
       {file, "Missing", "Colour", "dflt", "dflt"},
       {dir.File("missing.ini"), "Options", "Colour", "dflt", "dflt"},
       {dir.path(), "Options", "Colour", "dflt", "dflt"},  // a directory reads as no file
-      {file, "Options", "Colour\nx", "x", "red"},        // a name ends at a line break
+      {file, "Options", "Colour\nx", "x", "red"},         // a name ends at a line break
       {file, "", "Colour", "dflt", "dflt"},
       {"", "Options", "Colour", "dflt", "dflt"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(s.ini.Read(c.file, c.section, c.key, c.fallback), c.expected) << c.section << "/" << c.key;
+    EXPECT_EQ(s.ini.Read(c.file, c.section, c.key, c.fallback), c.expected)
+        << c.section << "/" << c.key;
 }
 
 TEST(IniFiles, ValuesReadAreCutTo1023Characters) {
@@ -220,8 +223,10 @@ TEST(IniFiles, RefusedWriteNamesTheFileAndKeepsIt) {
   } else {
     ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
   }
-  EXPECT_EQ(PlatformMessage([&] { s.ini.Write(file, "S", "K", "new"); }), "Unable to write to " + file);
-  EXPECT_EQ(PlatformMessage([&] { s.ini.Write(file, "T", "K", "new"); }), "Unable to write to " + file);
+  EXPECT_EQ(PlatformMessage([&] { s.ini.Write(file, "S", "K", "new"); }),
+            "Unable to write to " + file);
+  EXPECT_EQ(PlatformMessage([&] { s.ini.Write(file, "T", "K", "new"); }),
+            "Unable to write to " + file);
   EXPECT_EQ(dir.Read("locked/app.ini"), old);
   EXPECT_EQ(Entries(locked), std::vector<std::string>{"app.ini"});
   EXPECT_EQ(s.ini.Read(file, "S", "K", ""), "old");
@@ -232,7 +237,8 @@ TEST(IniFiles, ReadOnlyFileIsRefused) {
   Service s;
   const std::string file = dir.Write("fixed.ini", "[S]\nK=old\n");
   ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-  EXPECT_EQ(PlatformMessage([&] { s.ini.Write(file, "S", "K", "new"); }), "Unable to write to " + file);
+  EXPECT_EQ(PlatformMessage([&] { s.ini.Write(file, "S", "K", "new"); }),
+            "Unable to write to " + file);
   EXPECT_EQ(dir.Read("fixed.ini"), "[S]\nK=old\n");
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"fixed.ini"});
 }
@@ -241,9 +247,12 @@ TEST(IniFiles, NamesThatCannotBeWrittenAreRefused) {
   TempDir dir;
   Service s;
   dir.Write("plain", "not a directory");
-  const std::vector<std::string> files = {dir.File("plain/inside.ini"), dir.File("missing/dir.ini"), dir.path(), ""};
+  const std::vector<std::string> files = {dir.File("plain/inside.ini"), dir.File("missing/dir.ini"),
+                                          dir.path(), ""};
   for (const std::string& file : files)
-    EXPECT_EQ(PlatformMessage([&] { s.ini.Write(file, "S", "K", "v"); }), "Unable to write to " + file) << file;
+    EXPECT_EQ(PlatformMessage([&] { s.ini.Write(file, "S", "K", "v"); }),
+              "Unable to write to " + file)
+        << file;
   // A section or key of blanks alone names nothing.
   EXPECT_EQ(PlatformMessage([&] { s.ini.Write(dir.File("a.ini"), "  ", "K", "v"); }),
             "Unable to write to " + dir.File("a.ini"));
@@ -261,7 +270,8 @@ TEST(IniFiles, FullDiskLeavesTheOldFileWhole) {
   const std::string padding(40 * 1024, 'p');
   s.ini.Write(file, "S", "Pad", padding);
   // The new content needs room beside the old one, which the file system lacks.
-  EXPECT_EQ(PlatformMessage([&] { s.ini.Write(file, "S", "Pad", padding + padding); }), "Unable to write to " + file);
+  EXPECT_EQ(PlatformMessage([&] { s.ini.Write(file, "S", "Pad", padding + padding); }),
+            "Unable to write to " + file);
   EXPECT_EQ(dir.Read("small/full.ini"), "[S]\nPad=" + padding + "\n");
   EXPECT_EQ(Entries(small), std::vector<std::string>{"full.ini"});
 }
@@ -271,7 +281,8 @@ TEST(IniFiles, KilledWriteLeavesTheOldOrTheNewFileWhole) {
   std::string filler;
   for (int i = 0; i < 40000; ++i) filler += "; padding line " + std::to_string(i) + "\n";
   const std::string file = dir.Write("big.ini", filler + "[S]\nK=0\n");
-  const std::vector<std::string> whole = {filler + "[S]\nK=0\n", filler + "[S]\nK=1\n", filler + "[S]\nK=2\n"};
+  const std::vector<std::string> whole = {filler + "[S]\nK=0\n", filler + "[S]\nK=1\n",
+                                          filler + "[S]\nK=2\n"};
   for (int round = 0; round < 12; ++round) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -291,7 +302,8 @@ TEST(IniFiles, KilledWriteLeavesTheOldOrTheNewFileWhole) {
     EXPECT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself in round " << round;
     const std::string now = dir.Read("big.ini");
     EXPECT_TRUE(now == whole[0] || now == whole[1] || now == whole[2])
-        << "round " << round << ": " << now.size() << " bytes, ending " << now.substr(now.size() > 20 ? now.size() - 20 : 0);
+        << "round " << round << ": " << now.size() << " bytes, ending "
+        << now.substr(now.size() > 20 ? now.size() - 20 : 0);
   }
 }
 

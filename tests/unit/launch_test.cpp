@@ -1,8 +1,8 @@
 // Program launch: the splitting of parameter texts, the choice of what the shell's "open"
 // starts, real processes started through "run" (their arguments, working directory, no
 // waiting, no zombies), and the length limits of the shell's texts.
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -59,7 +59,8 @@ TEST(SplitCommandLine, WindowsRules) {
       {"; $(rm -rf /) `id` | & > < * ' %PATH% $HOME",
        {";", "$(rm", "-rf", "/)", "`id`", "|", "&", ">", "<", "*", "'", "%PATH%", "$HOME"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(c.text), c.arguments) << "[" << c.text << "]";
+  for (const Case& c : cases)
+    EXPECT_EQ(SplitCommandLine(c.text), c.arguments) << "[" << c.text << "]";
 }
 
 // An executable file at [path] (a shell script: only its execute bit matters to the plan).
@@ -99,7 +100,8 @@ TEST(PlanLaunch, ProgramsStartDirectly) {
   EXPECT_EQ(plan->directory, "");
 
   // A program in a directory starts there, whatever way the directory was written.
-  for (const std::string& directory : {t.dir.File("docs/"), std::string("docs/"), std::string("docs\\")}) {
+  for (const std::string& directory :
+       {t.dir.File("docs/"), std::string("docs/"), std::string("docs\\")}) {
     plan = t.Plan("setup", "x", directory);
     ASSERT_TRUE(plan) << directory;
     EXPECT_EQ(plan->command.program, t.dir.File("docs/setup"));
@@ -192,7 +194,8 @@ struct Record {
 
 // The record in [file], once it appears (at most ten seconds).
 std::optional<Record> AwaitRecord(const std::string& file) {
-  for (int i = 0; i < 1000 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 1000 && !fs::exists(file); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   std::vector<std::string> texts;
@@ -222,7 +225,8 @@ std::vector<int> OwnZombies() {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     const auto state = ProcessState(std::stoi(name));
-    if (state && state->first == 'Z' && state->second == ::getpid()) zombies.push_back(std::stoi(name));
+    if (state && state->first == 'Z' && state->second == ::getpid())
+      zombies.push_back(std::stoi(name));
   }
   return zombies;
 }
@@ -253,14 +257,15 @@ TEST(Launch, ParametersArriveAsLiteralArgumentsInTheProgramsDirectory) {
   const std::string record = dir.File("record.out");
   const EnvGuard recordTo("ZR_RECORD_FILE", record);
   const std::string witness = dir.File("witness");
-  const std::string parameters = "plain \"two words\" a;b \"$(touch " + witness + ")\" `touch " + witness +
-                                 "` 'single' \\\"quoted\\\" > out.txt | cat && x";
+  const std::string parameters = "plain \"two words\" a;b \"$(touch " + witness + ")\" `touch " +
+                                 witness + "` 'single' \\\"quoted\\\" > out.txt | cat && x";
   Launcher l;
   LaunchProgram(l.in, "", program, parameters);
   const auto got = AwaitRecord(record);
   ASSERT_TRUE(got);
-  EXPECT_EQ(got->arguments, (Args{"plain", "two words", "a;b", "$(touch " + witness + ")", "`touch", witness + "`",
-                                  "'single'", "\"quoted\"", ">", "out.txt", "|", "cat", "&&", "x"}));
+  EXPECT_EQ(got->arguments,
+            (Args{"plain", "two words", "a;b", "$(touch " + witness + ")", "`touch", witness + "`",
+                  "'single'", "\"quoted\"", ">", "out.txt", "|", "cat", "&&", "x"}));
   EXPECT_EQ(got->directory, dir.File("app dir"));
   EXPECT_FALSE(fs::exists(witness));
   EXPECT_FALSE(fs::exists(dir.File("app dir/out.txt")));
@@ -342,12 +347,16 @@ TEST(Launch, LengthLimitsOfTheShellsTexts) {
       {"run " + name255 + ", " + std::string(255, 'p'),
        "run normal: " + name255 + " [" + std::string(255, 'p') + "] []\n"},
       {"run " + dir255 + "x, ", "run normal: x [] [" + dir255 + "]\n"},
-      {"run " + name255 + "n, ", "error: ERROR - Run file name longer than 255 characters\\r\\nLine: 1\n"},
-      {"run x, " + std::string(256, 'p'), "error: ERROR - Run parameters longer than 255 characters\\r\\nLine: 1\n"},
-      {"run d" + dir255 + "x, ", "error: ERROR - Run directory longer than 255 characters\\r\\nLine: 1\n"},
+      {"run " + name255 + "n, ",
+       "error: ERROR - Run file name longer than 255 characters\\r\\nLine: 1\n"},
+      {"run x, " + std::string(256, 'p'),
+       "error: ERROR - Run parameters longer than 255 characters\\r\\nLine: 1\n"},
+      {"run d" + dir255 + "x, ",
+       "error: ERROR - Run directory longer than 255 characters\\r\\nLine: 1\n"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(test::Transcript(c.line + "\r\n"), c.transcript + "exit: 0\n") << c.line.substr(0, 12);
+    EXPECT_EQ(test::Transcript(c.line + "\r\n"), c.transcript + "exit: 0\n")
+        << c.line.substr(0, 12);
 }
 
 TEST(Launch, UnknownModeStartsNothing) {

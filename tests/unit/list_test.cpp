@@ -29,7 +29,9 @@ void ExpectAll(const std::vector<Case>& cases) {
 std::string Error(const std::string& message, int line) {
   return "error: " + message + "\\r\\nLine: " + std::to_string(line) + "\nexit: 0\n";
 }
-std::string PlatformFailure(const std::string& message) { return "application-error: " + message + "\nexit: 1\n"; }
+std::string PlatformFailure(const std::string& message) {
+  return "application-error: " + message + "\nexit: 1\n";
+}
 
 const std::string kList = "list l, create\nlist l, add, a\nlist l, add, b\n";  // lines 1 to 3
 const std::string kBox = "listbox box;1;1;50;50\nlist box, add, a\nlist box, add, b\n";
@@ -57,7 +59,8 @@ TEST(ListCommand, ScriptErrorsInTheOrderOfTheChecks) {
       {"combo c;1;1;50;20;x\nlist c, close", Error("ERROR - Unknown list command \"close\"", 2)},
       // A source borne by a named list and a control is ambiguous; so is a control target
       // whose name a named list also bears.
-      {kBox + "list box, create\nlist l, create\nlist l, assign, box", Error("ERROR - List \"box\" not found", 6)},
+      {kBox + "list box, create\nlist l, create\nlist l, assign, box",
+       Error("ERROR - List \"box\" not found", 6)},
       {kBox + "list box, create\nlist box, assign, l", Error("ERROR - List \"box\" not found", 5)},
   });
 }
@@ -66,7 +69,8 @@ TEST(ListCommand, PlatformErrorsOfIndexesAndFiles) {
   ExpectAll({
       {kList + "list l, insert, x, y", PlatformFailure("'x' is not a valid integer value")},
       {kList + "list l, delete, 1.5", PlatformFailure("'1.5' is not a valid integer value")},
-      {kList + "list l, delete, 2147483648", PlatformFailure("'2147483648' is not a valid integer value")},
+      {kList + "list l, delete, 2147483648",
+       PlatformFailure("'2147483648' is not a valid integer value")},
       {kList + "list l, delete, 2", PlatformFailure("List index out of bounds")},
       {kList + "list l, delete, -1", PlatformFailure("List index out of bounds")},
       {kList + "list l, delete, 2147483647", PlatformFailure("List index out of bounds")},
@@ -76,20 +80,24 @@ TEST(ListCommand, PlatformErrorsOfIndexesAndFiles) {
       {kList + "list l, insert, -2147483648, x", PlatformFailure("List index out of bounds")},
       {kList + "list l, insert, 2147483647, x", PlatformFailure("List index out of bounds")},
       // A sorted list refuses every insertion, whatever the index.
-      {"list s, create, sorted\nlist s, insert, 0, x", PlatformFailure("Operation not allowed on sorted string list")},
-      {"list s, create, sorted\nlist s, insert, 99, x", PlatformFailure("Operation not allowed on sorted string list")},
+      {"list s, create, sorted\nlist s, insert, 0, x",
+       PlatformFailure("Operation not allowed on sorted string list")},
+      {"list s, create, sorted\nlist s, insert, 99, x",
+       PlatformFailure("Operation not allowed on sorted string list")},
       {kBox + "list box, insert, -2, x", PlatformFailure("Unable to insert a line")},
       {kBox + "list box, insert, 3, x", PlatformFailure("Unable to insert a line")},
       {kBox + "list box, insert, 2147483647, x", PlatformFailure("Unable to insert a line")},
       {kBox + "list box, insert, -2147483648, x", PlatformFailure("Unable to insert a line")},
-      {kList + "list l, loadfile, no-such-file.txt", PlatformFailure("Cannot open file no-such-file.txt")},
+      {kList + "list l, loadfile, no-such-file.txt",
+       PlatformFailure("Cannot open file no-such-file.txt")},
   });
 }
 
 TEST(ListCommand, ListBoxIndexesWithoutAnItemDoNothing) {
   ExpectAll({
       {kBox + "list box, delete, 2\nlist box, delete, -1\nlist box, delete, 2147483647\n"
-              "list box, delete, -2147483648\nlist box, insert, 2, c\ninfo @item(box, 0)@item(box, 1)@item(box, 2)",
+              "list box, delete, -2147483648\nlist box, insert, 2, c\ninfo @item(box, 0)@item(box, "
+              "1)@item(box, 2)",
        "info: abc\nexit: 0\n"},
   });
 }
@@ -97,7 +105,8 @@ TEST(ListCommand, ListBoxIndexesWithoutAnItemDoNothing) {
 TEST(ListCommand, AThirtyThirdListIsRefusedAndTheOthersStay) {
   std::string script;
   for (int i = 0; i < 32; ++i) script += "list l" + std::to_string(i) + ", create\n";
-  script += "list l0, add, first\nlist l31, add, last\ninfo @item(l0, 0) @item(l31, 0) @count(l31)\n";
+  script +=
+      "list l0, add, first\nlist l31, add, last\ninfo @item(l0, 0) @item(l31, 0) @count(l31)\n";
   EXPECT_EQ(Transcript(script), "info: first last 1\nexit: 0\n");
   EXPECT_EQ(Transcript(script + "list l32, create\n"),
             "info: first last 1\n" + Error("ERROR - Too many lists (at most 32)", 36));
@@ -113,36 +122,36 @@ TEST(ListCommand, LoadFileSplitsLinesAndEndsAtAZeroByte) {
     std::string items;
   };
   const std::vector<FileCase> cases = {
-      {"a\r\nb\nc\rd", "a|b|c|d"},
-      {"a\n\nb\n", "a||b"},
-      {std::string("a\nb\0c\nd", 7), "a|b"},
-      {"  spaced  \r\n", "  spaced  "},
-      {"\n", ""},
-      {"", ""},
+      {"a\r\nb\nc\rd", "a|b|c|d"},      {"a\n\nb\n", "a||b"}, {std::string("a\nb\0c\nd", 7), "a|b"},
+      {"  spaced  \r\n", "  spaced  "}, {"\n", ""},           {"", ""},
   };
   for (const FileCase& c : cases) {
     TempDir dir;
     dir.Write("in.txt", c.bytes);
     // The named list is shown through a list box that takes a copy of its items.
-    const std::string out = TranscriptIn(dir,
-                                         "list l, create\nlist l, add, old\nlist l, loadfile, \" in.txt \"\n"
-                                         "listbox view;1;1;50;50\nlist view, assign, l\n",
-                                         {"--dump"});
+    const std::string out =
+        TranscriptIn(dir,
+                     "list l, create\nlist l, add, old\nlist l, loadfile, \" in.txt \"\n"
+                     "listbox view;1;1;50;50\nlist view, assign, l\n",
+                     {"--dump"});
     const std::size_t at = out.find("items=[");
     ASSERT_NE(at, std::string::npos) << out;
-    EXPECT_EQ(out.substr(at, out.find('\n', at) - at), "items=[" + c.items + "] selected=-1") << c.bytes;
+    EXPECT_EQ(out.substr(at, out.find('\n', at) - at), "items=[" + c.items + "] selected=-1")
+        << c.bytes;
   }
 }
 
 TEST(ListCommand, SortedLoadAndAssignSortAndDropEqualTexts) {
   TempDir dir;
   std::string bytes;
-  for (int i = 2999; i >= 0; --i) bytes += "Item" + std::to_string(i % 1000) + (i % 2 ? "\n" : "\r\n");
+  for (int i = 2999; i >= 0; --i)
+    bytes += "Item" + std::to_string(i % 1000) + (i % 2 ? "\n" : "\r\n");
   dir.Write("many.txt", bytes);
-  EXPECT_EQ(TranscriptIn(dir, "list s, create, sorted\nlist s, loadfile, many.txt\n"
-                              "info @count(s) @item(s, 0) @item(s, 1) @item(s, 999)\n"
-                              "list u, create\nlist u, add, b\nlist u, add, B\nlist u, add, a\n"
-                              "list s, assign, u\ninfo @count(s) @item(s, 0) @item(s, 1)\n"),
+  EXPECT_EQ(TranscriptIn(dir,
+                         "list s, create, sorted\nlist s, loadfile, many.txt\n"
+                         "info @count(s) @item(s, 0) @item(s, 1) @item(s, 999)\n"
+                         "list u, create\nlist u, add, b\nlist u, add, B\nlist u, add, a\n"
+                         "list s, assign, u\ninfo @count(s) @item(s, 0) @item(s, 1)\n"),
             "info: 1000 Item0 Item1 Item999\ninfo: 2 a b\nexit: 0\n");
 }
 
@@ -152,9 +161,16 @@ TEST(Collation, OrderIgnoresCaseAndOnlyEqualFoldedTextsCompareEqual) {
     int sign;
   };
   const std::vector<Order> cases = {
-      {"apple", "Banana", -1}, {"APPLE", "apple", 0}, {"Zeta", "alpha", 1}, {"ab", "abc", -1},
-      {"", "", 0},             {"", "a", -1},         {"a\xE9", "A\xE9", 0}, {"a\xC9", "a\xE9", -1},
-      {std::string("a\0b", 3), std::string("A\0B", 3), 0}, {std::string("a\0b", 3), "a", 1},
+      {"apple", "Banana", -1},
+      {"APPLE", "apple", 0},
+      {"Zeta", "alpha", 1},
+      {"ab", "abc", -1},
+      {"", "", 0},
+      {"", "a", -1},
+      {"a\xE9", "A\xE9", 0},
+      {"a\xC9", "a\xE9", -1},
+      {std::string("a\0b", 3), std::string("A\0B", 3), 0},
+      {std::string("a\0b", 3), "a", 1},
   };
   for (const Order& c : cases) {
     const int got = CompareTextIgnoringCase(c.a, c.b);
@@ -169,7 +185,8 @@ TEST(Queries, MessagesAndBounds) {
       {"info @item( , 0)", Error("ERROR - @ITEM requires list/listbox name parameter", 1)},
       {"info @item(nope, 0)", Error("ERROR - Unknown list/listbox \"nope\"", 1)},
       {"info @item(l, x)", Error("ERROR - @ITEM requires numeric index parameter", 1)},
-      {"combo c;1;1;50;20;x\nlist c, add, a\ninfo @item(c, 0)", Error("ERROR - Unknown list/listbox \"c\"", 3)},
+      {"combo c;1;1;50;20;x\nlist c, add, a\ninfo @item(c, 0)",
+       Error("ERROR - Unknown list/listbox \"c\"", 3)},
       {kList + "info @item(l, 2)", PlatformFailure("List index out of bounds")},
       {kList + "info @item(l, -1)", PlatformFailure("List index out of bounds")},
       {kList + "info @item(l, 2147483647)", PlatformFailure("List index out of bounds")},
@@ -201,8 +218,10 @@ TEST(IniFileCommand, MessagesInTheOrderOfTheChecks) {
       {"inifile open, \"   \"", Error("ERROR - Inifile requires parameters", 1)},
       {"inifile bogus", Error("ERROR - Inifile requires parameters", 1)},
       {"inifile DELETE, x", Error("ERROR - Unknown Inifile command \"delete\"", 1)},
-      {"inifile open, ./a.ini\ninifile write, S, , v", Error("ERROR - Inifile requires parameters", 2)},
-      {"inifile open, ./a.ini\ninifile write, S, K", Error("ERROR - Inifile requires parameters", 2)},
+      {"inifile open, ./a.ini\ninifile write, S, , v",
+       Error("ERROR - Inifile requires parameters", 2)},
+      {"inifile open, ./a.ini\ninifile write, S, K",
+       Error("ERROR - Inifile requires parameters", 2)},
       {"inifile write, S, K, v", Error("ERROR - No ini file open (use inifile open first)", 1)},
   });
 }
@@ -210,30 +229,36 @@ TEST(IniFileCommand, MessagesInTheOrderOfTheChecks) {
 TEST(IniFileCommand, WritesGoToTheOpenFileAtOnce) {
   TempDir dir;
   dir.Write("app.ini", "; kept\r\n[Main]\r\nName = old\r\n");
-  const std::string out = TranscriptIn(
-      dir,
-      "inifile Open, ./app.ini\n"
-      "inifile WRITE, Main, name, first\n"
-      "inifile write, main, NAME, second\n"
-      "%N = @sum(2, 3)\n"
-      "inifile write, New Section, Key, %N\n"
-      "info [@iniread(Main, Name, x)] [@iniread(new section, key, x)]\n"
-      "button later;1;1;50;20;Later\n"
-      ":later\n"
-      "inifile write, Main, Clicks, 1\n"
-      "inifile open, ./missing/dir.ini\n"
-      "inifile write, Main, Name, lost\n",
-      {"--click", "later"});
-  EXPECT_EQ(out, "info: [second] [5]\ntoolkit-error: Unable to write to ./missing/dir.ini.\nexit: 0\n");
-  EXPECT_EQ(dir.Read("app.ini"), "; kept\r\n[Main]\r\nName = second\r\nClicks=1\r\n[New Section]\r\nKey=5\r\n");
+  const std::string out =
+      TranscriptIn(dir,
+                   "inifile Open, ./app.ini\n"
+                   "inifile WRITE, Main, name, first\n"
+                   "inifile write, main, NAME, second\n"
+                   "%N = @sum(2, 3)\n"
+                   "inifile write, New Section, Key, %N\n"
+                   "info [@iniread(Main, Name, x)] [@iniread(new section, key, x)]\n"
+                   "button later;1;1;50;20;Later\n"
+                   ":later\n"
+                   "inifile write, Main, Clicks, 1\n"
+                   "inifile open, ./missing/dir.ini\n"
+                   "inifile write, Main, Name, lost\n",
+                   {"--click", "later"});
+  EXPECT_EQ(out,
+            "info: [second] [5]\ntoolkit-error: Unable to write to ./missing/dir.ini.\nexit: 0\n");
+  EXPECT_EQ(dir.Read("app.ini"),
+            "; kept\r\n[Main]\r\nName = second\r\nClicks=1\r\n[New Section]\r\nKey=5\r\n");
 }
 
 TEST(IniFileCommand, ArgumentsAreEvaluatedFourthFirst) {
   TempDir dir;
-  const std::string out = TranscriptIn(
-      dir, "inifile open, ./order.ini\ninifile write, \"@input(s, Section, S)\", \"@input(k, Key, K)\", \"@input(v, Value, V)\"\n",
-      {"--answer", "=Val", "--answer", "=Ky", "--answer", "=Sec"});
-  EXPECT_EQ(out, "input: v [Value] -> =Val\ninput: k [Key] -> =Ky\ninput: s [Section] -> =Sec\nexit: 0\n");
+  const std::string out =
+      TranscriptIn(dir,
+                   "inifile open, ./order.ini\ninifile write, \"@input(s, Section, S)\", "
+                   "\"@input(k, Key, K)\", \"@input(v, Value, V)\"\n",
+                   {"--answer", "=Val", "--answer", "=Ky", "--answer", "=Sec"});
+  EXPECT_EQ(
+      out,
+      "input: v [Value] -> =Val\ninput: k [Key] -> =Ky\ninput: s [Section] -> =Sec\nexit: 0\n");
   EXPECT_EQ(dir.Read("order.ini"), "[Sec]\nKy=Val\n");
 }
 

@@ -46,7 +46,8 @@ TEST(Numeric, RealRoutinesRoundTheirResultOnce) {
       {numeric::Fsin(R("1e30")), 0.0L},
       {numeric::Fcos(R("10000000000000000000")), 0.0L},
       // Just below 2^63 the sine is taken.
-      {numeric::Fcos(R("9223372036846387200")), RoundToReal(std::cos(9223372036846387200.0L)).value},
+      {numeric::Fcos(R("9223372036846387200")),
+       RoundToReal(std::cos(9223372036846387200.0L)).value},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(cases[i].result.value, cases[i].expected) << "case " << i;
@@ -54,9 +55,11 @@ TEST(Numeric, RealRoutinesRoundTheirResultOnce) {
 }
 
 TEST(Numeric, RealRoutineErrors) {
-  EXPECT_EQ(PlatformMessage([] { numeric::Fmul(R("10000000000000000000"), R("100000000000000000000")); }),
+  EXPECT_EQ(
+      PlatformMessage([] { numeric::Fmul(R("10000000000000000000"), R("100000000000000000000")); }),
+      "Floating point overflow");
+  EXPECT_EQ(PlatformMessage([] { numeric::Fadd(R("1.7e38"), R("1.7e38")); }),
             "Floating point overflow");
-  EXPECT_EQ(PlatformMessage([] { numeric::Fadd(R("1.7e38"), R("1.7e38")); }), "Floating point overflow");
   EXPECT_EQ(PlatformMessage([] { numeric::Fsqt(R("-4")); }), "Invalid floating point operation");
 }
 
@@ -186,7 +189,7 @@ TEST(Numeric, ComparisonsInScripts) {
       {"@equal(-7, 7)", "-1"},
       {"@equal(999999999999, 999999999999)", "-10"},
       {"@equal(1099511627776, 1099511627777)", "-1"},
-      {"@equal(\"1 2\", 1)", "-10"},  // a blank inside ends the reading
+      {"@equal(\"1 2\", 1)", "-10"},   // a blank inside ends the reading
       {"@equal(\"-1 2\", 1)", "-10"},  // and then the sign is not taken
       {"@not(-10)", "-1"},
       {"@not(-1)", "-10"},
@@ -204,7 +207,8 @@ TEST(Numeric, ComparisonsInScripts) {
 }
 
 TEST(Numeric, NullOfAVariableHoldingBlanks) {
-  const std::string transcript = test::Transcript("%A = \"   \"\r\n%Z = @null(%A)\r\ninfo <%Z>\r\n");
+  const std::string transcript =
+      test::Transcript("%A = \"   \"\r\n%Z = @null(%A)\r\ninfo <%Z>\r\n");
   EXPECT_EQ(transcript.substr(0, transcript.find('\n')), "info: <-10>");
 }
 

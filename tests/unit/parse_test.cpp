@@ -39,11 +39,13 @@ TEST(Parse, Pieces) {
       {"a,b,", {"a", "b", "", ""}},
       {";", {"", "", ""}},
       // All twelve separators; a tab is an ordinary character.
-      {"a b/c:d.e,f\\g-h&i+j*k|l;m", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m"}},
+      {"a b/c:d.e,f\\g-h&i+j*k|l;m",
+       {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m"}},
       {"a\tb=c_d c", {"a\tb=c_d", "c"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Pieces(c.text, static_cast<int>(c.pieces.size())), c.pieces) << "text [" << c.text << "]";
+    EXPECT_EQ(Pieces(c.text, static_cast<int>(c.pieces.size())), c.pieces)
+        << "text [" << c.text << "]";
   }
 }
 

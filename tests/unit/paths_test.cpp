@@ -81,7 +81,9 @@ TEST(Paths, FunctionsUsePlatformDelimiters) {
 }
 
 TEST(Paths, MissingNames) {
-  const auto error = [](const std::string& message) { return "error: " + message + "\\r\\nLine: 1"; };
+  const auto error = [](const std::string& message) {
+    return "error: " + message + "\\r\\nLine: 1";
+  };
   EXPECT_EQ(test::Eval("@path()"), error("ERROR - @PATH requires string parameter"));
   EXPECT_EQ(test::Eval("@name()"), error("ERROR - @NAME requires string parameter"));
   EXPECT_EQ(test::Eval("@ext(\"   \")"), error("ERROR - @EXT requires string parameter"));
@@ -106,10 +108,12 @@ TEST(Paths, FileFindsFilesOnly) {
   std::filesystem::create_directory(dir.File("archive"));
   std::filesystem::create_directory(dir.File("aa-folder"));
   const std::string script =
-      "info @file(report.txt) @file(" + dir.File("report.txt") + ") @file(sub\\..\\report.txt)\r\n"
+      "info @file(report.txt) @file(" + dir.File("report.txt") +
+      ") @file(sub\\..\\report.txt)\r\n"
       "info @file(archive) @file(missing.txt) @file(/no/such/dir/x.txt) @file(report.txt/x)\r\n"
       "info @file(*.txt) @file(a*) @file(r?port.*) @file(*.none)\r\n"
-      "info @file(" + std::string(5000, 'n') + ")\r\n";
+      "info @file(" +
+      std::string(5000, 'n') + ")\r\n";
   std::filesystem::create_directory(dir.File("sub"));
   EXPECT_EQ(test::TranscriptIn(dir, script),
             "info: -10 -10 -10\n"

@@ -15,7 +15,8 @@ namespace zr {
 namespace {
 
 // The transcript of one call of the routine with [text] and [attribute], answered [answer].
-std::string MsgboxTranscript(const std::string& text, const std::string& attribute, const std::string& answer) {
+std::string MsgboxTranscript(const std::string& text, const std::string& attribute,
+                             const std::string& answer) {
   std::ostringstream out, err;
   PosixFiles files;
   PosixIniFiles ini(files);
@@ -45,16 +46,20 @@ TEST(Msgbox, AttributeChecksInTheirOrder) {
       {"", "00", "", "error: ERROR - @MSGBOX requires three parameters" + line},
       {"", "x", "", "error: ERROR - @MSGBOX requires three parameters" + line},
       {"Go?", "   ", "", "error: ERROR - @MSGBOX requires three parameters" + line},
-      {"Go?", "1", "", "error: ERROR - @MSGBOX third parameter must be message box datatype" + line},
-      {"Go?", "123", "", "error: ERROR - @MSGBOX third parameter must be message box datatype" + line},
-      {"Go?", "1a", "", "error: ERROR - @MSGBOX third parameter must be message box datatype" + line},
+      {"Go?", "1", "",
+       "error: ERROR - @MSGBOX third parameter must be message box datatype" + line},
+      {"Go?", "123", "",
+       "error: ERROR - @MSGBOX third parameter must be message box datatype" + line},
+      {"Go?", "1a", "",
+       "error: ERROR - @MSGBOX third parameter must be message box datatype" + line},
       {"Go?", "-1", "", "error: ERROR - Message box type \"-1\" undefined" + line},
       {"Go?", "04", "", "error: ERROR - Message box type \"04\" undefined" + line},
       {"Go?", "40", "", "error: ERROR - Message box type \"40\" undefined" + line},
       {"Go?", ".3", "", "error: ERROR - Message box type \".3\" undefined" + line},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(MsgboxTranscript(c.text, c.attribute, c.answer), c.transcript) << "[" << c.attribute << "]";
+    EXPECT_EQ(MsgboxTranscript(c.text, c.attribute, c.answer), c.transcript)
+        << "[" << c.attribute << "]";
 }
 
 }  // namespace

@@ -54,9 +54,9 @@ TEST(Real, RoundsToFortyBitsWithHalvesAwayFromZero) {
 }
 
 TEST(Real, RoundingBeyondTheLargestOverflows) {
-  for (const long double in : {kLargest + 0x1p86L, 0x1p127L, -0x1p127L, 1e300L,
-                               std::numeric_limits<long double>::infinity(),
-                               std::numeric_limits<long double>::max()}) {
+  for (const long double in :
+       {kLargest + 0x1p86L, 0x1p127L, -0x1p127L, 1e300L,
+        std::numeric_limits<long double>::infinity(), std::numeric_limits<long double>::max()}) {
     EXPECT_EQ(PlatformMessage([&] { RoundToReal(in); }), "Floating point overflow")
         << static_cast<double>(in);
   }
@@ -97,8 +97,7 @@ TEST(Real, ParsesTexts) {
       {"1.0000000000009094947017729282379150390625", 1.0L + 0x1p-39L},
       {"-1.0000000000009094947017729282379150390625", -(1.0L + 0x1p-39L)},
       {"1.0000000000009094947017729282379150390624" + std::string(300, '9'), 1.0L},
-      {"1.0000000000009094947017729282379150390625" + std::string(300, '0') + "1",
-       1.0L + 0x1p-39L},
+      {"1.0000000000009094947017729282379150390625" + std::string(300, '0') + "1", 1.0L + 0x1p-39L},
       // Half of the smallest value's ulp below it rounds up onto it; a hair less gives 0.
       {"0.0000000000000000000000000000000000000029387358770543823875667952452325439263130881"
        "509908112053318267413470621798907377328084126848206647508732203277759253978729248046875",
@@ -222,10 +221,12 @@ TEST(Real, Formats) {
 
 TEST(Real, WidthAndDecimalsAreLimited) {
   const Real one = ParseReal("1");
-  EXPECT_EQ(FormatReal(std::numeric_limits<std::int32_t>::max(), 2, one), std::string(251, ' ') + "1.00");
+  EXPECT_EQ(FormatReal(std::numeric_limits<std::int32_t>::max(), 2, one),
+            std::string(251, ' ') + "1.00");
   EXPECT_EQ(FormatReal(300, -2, one), std::string(229, ' ') + " 1.00000000000000000E+0000");
   // Decimals beyond 255 are written as 255.
-  EXPECT_EQ(FormatReal(0, std::numeric_limits<std::int32_t>::max(), one), "1." + std::string(255, '0'));
+  EXPECT_EQ(FormatReal(0, std::numeric_limits<std::int32_t>::max(), one),
+            "1." + std::string(255, '0'));
   EXPECT_EQ(FormatReal(0, 256, ParseReal("-0.5")), "-0.5" + std::string(254, '0'));
 }
 

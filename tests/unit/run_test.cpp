@@ -18,7 +18,8 @@ TEST(Interpreter, EmptyAndBlankScriptsRunNothing) {
 }
 
 TEST(Interpreter, KeywordsIgnoreCaseAndAreNoPrefixes) {
-  EXPECT_EQ(Transcript("INFO one\nInfo two\nrem(x\nREM anything\n"), "info: one\ninfo: two\nexit: 0\n");
+  EXPECT_EQ(Transcript("INFO one\nInfo two\nrem(x\nREM anything\n"),
+            "info: one\ninfo: two\nexit: 0\n");
   EXPECT_EQ(Transcript("remark x\n"), "error: Unknown Command \"remark\"\\r\\nLine: 1\nexit: 0\n");
   EXPECT_EQ(Transcript("RUNX a\n"), "error: Unknown Command \"runx\"\\r\\nLine: 1\nexit: 0\n");
   EXPECT_EQ(Transcript("else\n"), "error: Unknown Command \"else\"\\r\\nLine: 1\nexit: 0\n");
@@ -29,8 +30,10 @@ TEST(Interpreter, ArgumentTextsOfTheTailAndTheRest) {
   // The one character after the word is passed over, even "(".
   EXPECT_EQ(Transcript("info(hello, world\n"), "info: hello, world\nexit: 0\n");
   EXPECT_EQ(Transcript("info   padded  \n"), "info: padded\nexit: 0\n");
-  EXPECT_EQ(Transcript("info\n"), "error: ERROR - Info requires a string parameter\\r\\nLine: 1\nexit: 0\n");
-  EXPECT_EQ(Transcript("warn \"  \"\n"), "error: ERROR - Warn requires string parameter\\r\\nLine: 1\nexit: 0\n");
+  EXPECT_EQ(Transcript("info\n"),
+            "error: ERROR - Info requires a string parameter\\r\\nLine: 1\nexit: 0\n");
+  EXPECT_EQ(Transcript("warn \"  \"\n"),
+            "error: ERROR - Warn requires string parameter\\r\\nLine: 1\nexit: 0\n");
   EXPECT_EQ(Transcript("%A = x\nwarn value %A@cr()next\n"), "warn: value x\\r\\nnext\nexit: 0\n");
 }
 
@@ -49,18 +52,23 @@ TEST(Interpreter, ErrorsStopEverythingAfterThem) {
 TEST(Interpreter, IfBlocksNest) {
   const std::string script =
       "if %A\n info A\n if %B\n  info A and B\n else\n  info A not B\n end\n info after inner\n"
-      "else\n info not A\n if %B\n  info B without A\n else\n  info neither\n end\nend\ninfo done\n";
+      "else\n info not A\n if %B\n  info B without A\n else\n  info neither\n end\nend\ninfo "
+      "done\n";
   EXPECT_EQ(Transcript("%A = -10\n%B = -1\n" + script),
             "info: A\ninfo: A not B\ninfo: after inner\ninfo: done\nexit: 0\n");
-  EXPECT_EQ(Transcript("%A = -1\n%B = -10\n" + script), "info: not A\ninfo: B without A\ninfo: done\nexit: 0\n");
+  EXPECT_EQ(Transcript("%A = -1\n%B = -10\n" + script),
+            "info: not A\ninfo: B without A\ninfo: done\nexit: 0\n");
 }
 
 TEST(Interpreter, ConditionsMustBeTruthValues) {
-  EXPECT_EQ(Transcript("if x\n"), "error: ERROR - IF requires boolean condition\\r\\nLine: 1\nexit: 0\n");
+  EXPECT_EQ(Transcript("if x\n"),
+            "error: ERROR - IF requires boolean condition\\r\\nLine: 1\nexit: 0\n");
   EXPECT_EQ(Transcript("if 0\ninfo never\nend\n"),
             "error: ERROR - IF requires boolean condition\\r\\nLine: 1\nexit: 0\n");
-  EXPECT_EQ(Transcript("if 1.5\n"), "application-error: '1.5' is not a valid integer value\nexit: 1\n");
-  EXPECT_EQ(Transcript("until x\n"), "application-error: 'x' is not a valid integer value\nexit: 1\n");
+  EXPECT_EQ(Transcript("if 1.5\n"),
+            "application-error: '1.5' is not a valid integer value\nexit: 1\n");
+  EXPECT_EQ(Transcript("until x\n"),
+            "application-error: 'x' is not a valid integer value\nexit: 1\n");
 }
 
 TEST(Interpreter, RepeatUntilLoops) {
@@ -68,8 +76,10 @@ TEST(Interpreter, RepeatUntilLoops) {
   EXPECT_EQ(Transcript("%N = 0\nrepeat\n%N = @sum(%N,1)\n" + kThird + "until %C\ninfo %N\n"),
             "info: 3\nexit: 0\n");
   // 0 neither ends nor repeats the loop: the run goes on with the level still open.
-  EXPECT_EQ(Transcript("repeat\ninfo once\nuntil 0\ninfo after\n"), "info: once\ninfo: after\nexit: 0\n");
-  EXPECT_EQ(Transcript("until -10\n"), "error: ERROR - Until without repeat\\r\\nLine: 1\nexit: 0\n");
+  EXPECT_EQ(Transcript("repeat\ninfo once\nuntil 0\ninfo after\n"),
+            "info: once\ninfo: after\nexit: 0\n");
+  EXPECT_EQ(Transcript("until -10\n"),
+            "error: ERROR - Until without repeat\\r\\nLine: 1\nexit: 0\n");
 }
 
 TEST(Interpreter, BreakLeavesItsLoops) {
@@ -89,14 +99,18 @@ TEST(Interpreter, BreakLeavesItsLoops) {
       "info after %N\n";
   EXPECT_EQ(Transcript("%B = 1\n" + script),
             "info: inner 1\ninfo: inner 2\ninfo: outer 3\ninfo: after 3\nexit: 0\n");
-  EXPECT_EQ(Transcript("%B = 2\n" + script), "info: inner 1\ninfo: inner 2\ninfo: after 3\nexit: 0\n");
+  EXPECT_EQ(Transcript("%B = 2\n" + script),
+            "info: inner 1\ninfo: inner 2\ninfo: after 3\nexit: 0\n");
   EXPECT_EQ(Transcript("%B = 3\n" + script),
-            "info: inner 1\ninfo: inner 2\nerror: ERROR - Break parameter must not exceed nested loops\\r\\nLine: 10\nexit: 0\n");
+            "info: inner 1\ninfo: inner 2\nerror: ERROR - Break parameter must not exceed nested "
+            "loops\\r\\nLine: 10\nexit: 0\n");
   EXPECT_EQ(Transcript("%B = 0\n" + script),
-            "info: inner 1\ninfo: inner 2\nerror: ERROR - Break parameter must be at least 1\\r\\nLine: 10\nexit: 0\n");
+            "info: inner 1\ninfo: inner 2\nerror: ERROR - Break parameter must be at least "
+            "1\\r\\nLine: 10\nexit: 0\n");
   EXPECT_EQ(Transcript("repeat\nbreak x\n"),
             "error: ERROR - Break parameter not numeric\\r\\nLine: 2\nexit: 0\n");
-  EXPECT_EQ(Transcript("repeat\nbreak  1\n"), "application-error: '' is not a valid integer value\nexit: 1\n");
+  EXPECT_EQ(Transcript("repeat\nbreak  1\n"),
+            "application-error: '' is not a valid integer value\nexit: 1\n");
 }
 
 TEST(Interpreter, StacksHaveFixedCapacities) {
@@ -117,7 +131,8 @@ TEST(Interpreter, StacksHaveFixedCapacities) {
   // Loops left open by "until 0" fill the table instead of overrunning it.
   std::string open;
   for (int i = 0; i < 16; ++i) open += "repeat\nuntil 0\n";
-  EXPECT_EQ(Transcript(open), "error: ERROR - Too many nested loops (at most 15)\\r\\nLine: 31\nexit: 0\n");
+  EXPECT_EQ(Transcript(open),
+            "error: ERROR - Too many nested loops (at most 15)\\r\\nLine: 31\nexit: 0\n");
 }
 
 TEST(Interpreter, CommandTableRowsAreWellFormed) {

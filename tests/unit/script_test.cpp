@@ -67,7 +67,9 @@ TEST(Scrambling, ALineKeepsItsLengthAndComesBack) {
 class LoadScriptTest : public ::testing::Test {
  protected:
   LoadScriptTest()
-      : process_(dir_.Write("setup", "\x7f" "ELF no section in here")),
+      : process_(dir_.Write("setup",
+                            "\x7f"
+                            "ELF no section in here")),
         toolkit_(out_, out_, files_),
         shell_(toolkit_),
         platform_{files_, ini_, shell_, process_, clock_, toolkit_},
@@ -110,7 +112,9 @@ TEST_F(LoadScriptTest, LineRules) {
       {"no final line break", a + "\r\n" + c, {"info one", "exit"}},
       {"LF CR is two breaks", a + "\n\r" + c, {"info one", "", "exit"}},
       {"blank lines stay", "\r\n" + a + "\r\n\r\n" + c + "\r\n", {"", "info one", "", "exit"}},
-      {"NUL ends the text", a + "\r\n" + b + std::string(1, '\0') + "\r\n" + c, {"info one", "info two"}},
+      {"NUL ends the text",
+       a + "\r\n" + b + std::string(1, '\0') + "\r\n" + c,
+       {"info one", "info two"}},
       {"NUL first", std::string(1, '\0') + a, {}},
       {"a lone break", "\r\n", {""}},
       {"empty file", "", {}},
@@ -144,7 +148,8 @@ TEST(ScriptFileFor, TheBaseNameWithDllBesideTheExecutable) {
       {"setup", "setup.dll"},
       {"", ".dll"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ScriptFileFor(c.executable, "/\\"), c.script) << c.executable;
+  for (const auto& c : cases)
+    EXPECT_EQ(ScriptFileFor(c.executable, "/\\"), c.script) << c.executable;
 }
 
 }  // namespace

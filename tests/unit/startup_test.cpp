@@ -54,13 +54,16 @@ bool Exists(const std::string& path) {
 
 size_t Occurrences(const std::string& haystack, const std::string& needle) {
   size_t count = 0;
-  for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++count;
+  for (size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + 1))
+    ++count;
   return count;
 }
 
 // The argument vector of [program] and [arguments] for posix_spawn; [storage] keeps the
 // texts it points into.
-std::vector<char*> ArgumentVector(const std::string& program, const std::vector<std::string>& arguments,
+std::vector<char*> ArgumentVector(const std::string& program,
+                                  const std::vector<std::string>& arguments,
                                   std::vector<std::string>& storage) {
   storage = {program};
   storage.insert(storage.end(), arguments.begin(), arguments.end());
@@ -73,7 +76,7 @@ std::vector<char*> ArgumentVector(const std::string& program, const std::vector<
 // Starts [program] with [arguments]; [extra] entries are added to (or replace those of) the
 // test's own environment. Every runtime is started without a display.
 pid_t Launch(const std::string& program, const std::vector<std::string>& arguments,
-            const std::map<std::string, std::string>& extra = {}) {
+             const std::map<std::string, std::string>& extra = {}) {
   std::map<std::string, std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
@@ -91,7 +94,8 @@ pid_t Launch(const std::string& program, const std::vector<std::string>& argumen
   std::vector<std::string> argText;
   std::vector<char*> argv = ArgumentVector(program, arguments, argText);
   pid_t pid = 0;
-  if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+    return -1;
   return pid;
 }
 
@@ -114,7 +118,7 @@ std::optional<int> ExitStatus(pid_t pid) {
 
 // Runs [program] to its end; its exit status.
 std::optional<int> RunToEnd(const std::string& program, const std::vector<std::string>& arguments,
-                       const std::map<std::string, std::string>& extra = {}) {
+                            const std::map<std::string, std::string>& extra = {}) {
   return ExitStatus(Launch(program, arguments, extra));
 }
 
@@ -130,7 +134,9 @@ bool Eventually(const std::function<bool()>& condition) {
 
 // A plain script that leaves the directory [marker] behind and ends: what every started
 // runtime here runs, so that its run can be seen and no window waits.
-std::string MarkingScript(const std::string& marker) { return "directory create, " + marker + "\r\nexit\r\n"; }
+std::string MarkingScript(const std::string& marker) {
+  return "directory create, " + marker + "\r\nexit\r\n";
+}
 
 // Packs the plain [script] into [output] with the built zrtool.
 void Pack(const test::TempDir& dir, const std::string& script, const std::string& output,
@@ -158,7 +164,8 @@ class ReadOnlyMedium {
   explicit ReadOnlyMedium(const std::string& path) : path_(path) {
     std::filesystem::create_directories(path_);
     static const bool ownNamespace =
-        ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        ::unshare(CLONE_NEWNS) == 0 &&
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     (void)ownNamespace;
     mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64m") == 0;
   }
@@ -173,7 +180,8 @@ class ReadOnlyMedium {
   // Makes the medium read-only; a real remount when the medium is mounted.
   void Seal() {
     if (mounted_) {
-      mounted_read_only_ = ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+      mounted_read_only_ =
+          ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
       ASSERT_TRUE(mounted_read_only_) << "remounting " << path_ << " read-only";
       // A real read-only medium refuses every write, root's included.
       ASSERT_LT(::open((path_ + "/probe").c_str(), O_WRONLY | O_CREAT, 0644), 0);
@@ -329,7 +337,8 @@ TEST(SelfReplacement, TheTemporaryCopyReplacesARunningTargetAndTheTargetDeletesI
     EXPECT_TRUE(Eventually([&] { return Exists(replaced); })) << "the replaced program did not run";
     EXPECT_EQ(ReadBytes(target), newer);
     if (std::string(c.temporaryName) == "temp0a0.exe") {
-      EXPECT_TRUE(Eventually([&] { return !Exists(temporary); })) << "the temporary copy is still there";
+      EXPECT_TRUE(Eventually([&] { return !Exists(temporary); }))
+          << "the temporary copy is still there";
     }
     EXPECT_EQ(::waitpid(old, nullptr, WNOHANG), 0) << "the old program should still run";
     ::kill(old, SIGKILL);
@@ -369,7 +378,8 @@ TEST(SelfReplacement, AMissingTargetIsWrittenAtOnce) {
   WriteScriptFileFor(target, MarkingScript(ran));
   Pack(dir, "exit\r\n", dir.File("temp0a0.exe"));
   const auto begin = Clock::now();
-  ASSERT_EQ(RunToEnd(dir.File("temp0a0.exe"), {target}, {{"ZR_SYSTEM_DIR", dir.File("system")}}), 0);
+  ASSERT_EQ(RunToEnd(dir.File("temp0a0.exe"), {target}, {{"ZR_SYSTEM_DIR", dir.File("system")}}),
+            0);
   EXPECT_LT(Clock::now() - begin, std::chrono::milliseconds(kDeletionGiveUpMilliseconds));
   EXPECT_TRUE(Eventually([&] { return Exists(ran); }));
   EXPECT_TRUE(Eventually([&] { return !Exists(dir.File("temp0a0.exe")); }));
@@ -462,7 +472,10 @@ TEST(Section, MarkersAreFoundExactlyAndTheEndMustFollowTheStart) {
       {"no end marker", start + "text", ""},
       {"no start marker", "text" + end, ""},
       {"empty section", start + end, ""},
-      {"lower-case markers", "so!#zr\xB6text" "eo!#zr", ""},
+      {"lower-case markers",
+       "so!#zr\xB6text"
+       "eo!#zr",
+       ""},
       {"start marker without 0xB6", "SO!#ZRtext" + end, ""},
       {"empty image", "", ""},
   };
@@ -513,7 +526,9 @@ TEST(Zrtool, RunRunsAPlainScriptFromATemporaryPackageAndCleansUp) {
   const std::string temporary = dir.File("tmp");
   std::filesystem::create_directory(temporary);
   const std::string script = dir.Write("hello.zr", MarkingScript(ran));
-  EXPECT_EQ(RunToEnd(ZR_TOOL_PATH, {"run", script}, {{"TMPDIR", temporary}, {"ZR_SYSTEM_DIR", dir.File("system")}}), 0);
+  EXPECT_EQ(RunToEnd(ZR_TOOL_PATH, {"run", script},
+                     {{"TMPDIR", temporary}, {"ZR_SYSTEM_DIR", dir.File("system")}}),
+            0);
   EXPECT_TRUE(Exists(ran));
   EXPECT_FALSE(HoldsPackages(temporary));
 

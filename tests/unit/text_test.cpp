@@ -30,7 +30,8 @@ TEST(FieldAt, CutsAtSeparatorsOutsideQuotes) {
       {"break  5", ' ', 3, "5"},
       {"  a;b  ", ';', 2, "b"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FieldAt(c.text, c.separator, c.n), c.field) << c.text << " #" << c.n;
+  for (const Case& c : cases)
+    EXPECT_EQ(FieldAt(c.text, c.separator, c.n), c.field) << c.text << " #" << c.n;
 }
 
 TEST(HeadWord, EndsAtBlankOrParenthesis) {
@@ -41,16 +42,25 @@ TEST(HeadWord, EndsAtBlankOrParenthesis) {
 }
 
 TEST(IsNumericText, IsAFilterNotAParser) {
-  for (const char* yes : {"", "12", "-12", "1.5", "5-3", "1 2", "-", ".", "  7  "}) EXPECT_TRUE(IsNumericText(yes)) << yes;
-  for (const char* no : {"1.2.3", "--1", "+1", "1e5", "x", "1\t2"}) EXPECT_FALSE(IsNumericText(no)) << no;
+  for (const char* yes : {"", "12", "-12", "1.5", "5-3", "1 2", "-", ".", "  7  "})
+    EXPECT_TRUE(IsNumericText(yes)) << yes;
+  for (const char* no : {"1.2.3", "--1", "+1", "1e5", "x", "1\t2"})
+    EXPECT_FALSE(IsNumericText(no)) << no;
 }
 
 TEST(ToInteger, AcceptsDecimalAndHexadecimal) {
   struct Case {
     std::string text;
     std::int32_t value;
-  } cases[] = {{"  12", 12}, {"+12", 12}, {"-12", -12}, {"$1F", 31}, {"$1f", 31}, {"0", 0},
-               {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}, {"$7FFFFFFF", INT32_MAX},
+  } cases[] = {{"  12", 12},
+               {"+12", 12},
+               {"-12", -12},
+               {"$1F", 31},
+               {"$1f", 31},
+               {"0", 0},
+               {"2147483647", 2147483647},
+               {"-2147483648", INT32_MIN},
+               {"$7FFFFFFF", INT32_MAX},
                {"007", 7}};
   for (const Case& c : cases) EXPECT_EQ(ToInteger(c.text), c.value) << c.text;
 }

@@ -71,7 +71,8 @@ TEST_F(WindowModelTest, NamesAreUniqueInAnyCaseAcrossKindsButEmptyNamesRepeat) {
   ControlModel& first = window.Create(ControlKind::Edit);
   window.SetName(first, "Field");
   ControlModel& other = window.Create(ControlKind::ListBox);
-  EXPECT_EQ(ErrorOf([&] { window.SetName(other, "fIELD"); }), "A component named fIELD already exists");
+  EXPECT_EQ(ErrorOf([&] { window.SetName(other, "fIELD"); }),
+            "A component named fIELD already exists");
   EXPECT_EQ(other.Name(), "");
   // Empty names never clash.
   window.SetName(other, "");
@@ -144,9 +145,9 @@ TEST_F(WindowModelTest, AllRadioButtonsOfTheWindowFormOneGroup) {
 
 TEST_F(WindowModelTest, ItemsAreInsertedWithinTheListOnly) {
   ControlModel& list = window.Create(ControlKind::ListBox);
-  list.InsertItem(-1, "b");      // -1 appends
-  list.InsertItem(0, "a");       // before the first
-  list.InsertItem(2, "d");       // at the count: appends
+  list.InsertItem(-1, "b");  // -1 appends
+  list.InsertItem(0, "a");   // before the first
+  list.InsertItem(2, "d");   // at the count: appends
   list.InsertItem(2, "c");
   list.AddItem("e");
   EXPECT_EQ(list.Items(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
@@ -168,12 +169,12 @@ TEST_F(WindowModelTest, TheSelectionFollowsItsItem) {
   list.SetSelectedIndex(2);  // "c"
   list.InsertItem(0, "z");   // before it
   EXPECT_EQ(list.SelectedIndex(), 3);
-  list.InsertItem(4, "y");   // after it
+  list.InsertItem(4, "y");  // after it
   EXPECT_EQ(list.SelectedIndex(), 3);
-  list.DeleteItem(0);        // before it
+  list.DeleteItem(0);  // before it
   EXPECT_EQ(list.SelectedIndex(), 2);
   EXPECT_EQ(list.Item(2), "c");
-  list.DeleteItem(2);        // the selected item itself
+  list.DeleteItem(2);  // the selected item itself
   EXPECT_EQ(list.SelectedIndex(), -1);
   // An index outside the items clears the selection.
   for (std::int32_t bad : {-7, 4, INT32_MIN, INT32_MAX}) {
@@ -241,8 +242,9 @@ class RecordingView : public ControlView {
     return Bounds{0, 0, 100 + static_cast<std::int32_t>(caption.size()), 17};
   }
   static std::string Word(Change change) {
-    static const char* const kWords[] = {"name",  "bounds", "visible", "enabled", "caption",   "checked",
-                                         "progress", "picture", "items", "selection", "focus", "cursor"};
+    static const char* const kWords[] = {"name",    "bounds",    "visible",  "enabled",
+                                         "caption", "checked",   "progress", "picture",
+                                         "items",   "selection", "focus",    "cursor"};
     return kWords[static_cast<int>(change)];
   }
 
@@ -252,7 +254,9 @@ class RecordingView : public ControlView {
 
 class RecordingWindowView : public WindowView {
  public:
-  void Refresh(const WindowModel&, Change change) override { log.push_back(RecordingView::Word(change)); }
+  void Refresh(const WindowModel&, Change change) override {
+    log.push_back(RecordingView::Word(change));
+  }
   std::vector<std::string> log;
 };
 
@@ -275,9 +279,10 @@ TEST_F(WindowModelTest, EverySystemChangeReachesTheViewAndNoUserChangeDoes) {
   edit.DeleteItem(0);
   edit.ClearItems();
   window.Focus(edit);
-  EXPECT_EQ(log, (std::vector<std::string>{"name", "bounds", "bounds", "bounds", "bounds", "visible", "enabled",
-                                           "caption", "checked", "progress", "items", "selection", "items",
-                                           "selection", "items", "focus"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"name", "bounds", "bounds", "bounds", "bounds", "visible",
+                                      "enabled", "caption", "checked", "progress", "items",
+                                      "selection", "items", "selection", "items", "focus"}));
   log.clear();
   edit.UserSetCaption("typed");
   edit.UserSetChecked(true);
@@ -296,8 +301,8 @@ TEST_F(WindowModelTest, EverySystemChangeReachesTheViewAndNoUserChangeDoes) {
   window.SetVisible(true);
   window.SetWaitCursor(true);
   window.Destroy(edit);  // it had the focus
-  EXPECT_EQ(windowView.log, (std::vector<std::string>{"bounds", "bounds", "bounds", "bounds", "caption",
-                                                      "visible", "cursor", "focus"}));
+  EXPECT_EQ(windowView.log, (std::vector<std::string>{"bounds", "bounds", "bounds", "bounds",
+                                                      "caption", "visible", "cursor", "focus"}));
   EXPECT_EQ(window.State().bounds.width, 3);
   EXPECT_TRUE(window.State().waitCursor);
   window.SetView(nullptr);
@@ -313,7 +318,8 @@ TEST_F(WindowModelTest, AViewDecodesThePictureAndMeasuresTheLabel) {
   bitmap.LoadPicture(good);
   EXPECT_EQ(ErrorOf([&] { bitmap.LoadPicture(bad); }), "Bitmap image is not valid");
   EXPECT_EQ(bitmap.PictureFile(), good);
-  EXPECT_EQ(log, (std::vector<std::string>{"picture " + good + " pixels", "picture", "picture " + bad + " broken"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"picture " + good + " pixels", "picture",
+                                           "picture " + bad + " broken"}));
 
   log.clear();
   ControlModel& label = window.Create(ControlKind::Text);
@@ -324,7 +330,8 @@ TEST_F(WindowModelTest, AViewDecodesThePictureAndMeasuresTheLabel) {
   EXPECT_EQ(label.GetBounds().left, 7);
   EXPECT_EQ(label.GetBounds().width, 105);
   EXPECT_EQ(label.GetBounds().height, 17);
-  EXPECT_EQ(log, (std::vector<std::string>{"bounds", "bounds", "caption", "measure hello", "bounds"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"bounds", "bounds", "caption", "measure hello", "bounds"}));
 }
 
 TEST_F(WindowModelTest, ALabelWithoutAViewTakesTheHeadlessSize) {
@@ -346,14 +353,9 @@ TEST(HeadlessLabelSize, SixPixelsACharacterOfTheLongestLineAnd13ALine) {
     std::int32_t width, height;
   };
   const Case cases[] = {
-      {"", 0, 13},
-      {"abc", 18, 13},
-      {"ab\r\nabcd", 24, 26},
-      {"a\rb\nc", 6, 39},
-      {"line\n", 24, 26},
-      {"\n\n", 0, 39},
-      {"caf\xC3\xA9", 24, 13},  // UTF-8: four characters
-      {"caf\xE9", 24, 13},      // Windows-1252: four characters
+      {"", 0, 13},         {"abc", 18, 13}, {"ab\r\nabcd", 24, 26},  {"a\rb\nc", 6, 39},
+      {"line\n", 24, 26},  {"\n\n", 0, 39}, {"caf\xC3\xA9", 24, 13},  // UTF-8: four characters
+      {"caf\xE9", 24, 13},  // Windows-1252: four characters
       {"\t", 6, 13},
   };
   for (const Case& c : cases) {

@@ -20,7 +20,8 @@ struct Result {
 // Runs zrtool with [args] (already shell-quoted), standard error folded into the output
 // only when [withErrors].
 Result Tool(const std::string& args, bool withErrors = false) {
-  const std::string command = std::string(ZR_TOOL_PATH) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
+  const std::string command =
+      std::string(ZR_TOOL_PATH) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
   FILE* pipe = ::popen(command.c_str(), "r");
   std::string out;
   std::array<char, 4096> buffer;
@@ -33,17 +34,18 @@ Result Tool(const std::string& args, bool withErrors = false) {
 TEST(ZrtoolCli, UsageErrorsExitWithTwoAndPrintNoTranscript) {
   test::TempDir dir;
   const std::string script = dir.Write("ok.zr", "info hi\n");
-  for (const std::string& args : {std::string(""), std::string("frobnicate"), std::string("test"),
-                                  "test " + dir.File("missing.zr"), "test " + dir.path(),
-                                  "test " + script + " --bogus", "test " + script + " --click",
-                                  "test " + script + " --answer maybe", "test " + script + " --check a=2",
-                                  "test " + script + " --select a=x", "pack " + script,
-                                  std::string("unpack"), "unpack " + dir.File("missing.dll")}) {
+  for (const std::string& args :
+       {std::string(""), std::string("frobnicate"), std::string("test"),
+        "test " + dir.File("missing.zr"), "test " + dir.path(), "test " + script + " --bogus",
+        "test " + script + " --click", "test " + script + " --answer maybe",
+        "test " + script + " --check a=2", "test " + script + " --select a=x", "pack " + script,
+        std::string("unpack"), "unpack " + dir.File("missing.dll")}) {
     const Result r = Tool(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(r.out, "") << args;
   }
-  EXPECT_NE(Tool("test " + dir.File("missing.zr"), true).out.find("cannot read script"), std::string::npos);
+  EXPECT_NE(Tool("test " + dir.File("missing.zr"), true).out.find("cannot read script"),
+            std::string::npos);
 }
 
 TEST(ZrtoolCli, HelpIsGivenForEachCommand) {
@@ -73,7 +75,9 @@ TEST(ZrtoolCli, PackScramblesAndUnpackRestores) {
   EXPECT_NE(stored.find("\r\n"), std::string::npos);
   EXPECT_EQ(stored.find("info"), std::string::npos);
   EXPECT_EQ(stored.size(), plain.size());
-  EXPECT_EQ(dir.Read("setup.exe").substr(0, 4), "\x7F" "ELF");
+  EXPECT_EQ(dir.Read("setup.exe").substr(0, 4),
+            "\x7F"
+            "ELF");
   const Result unpacked = Tool("unpack " + dir.File("setup.dll"));
   EXPECT_EQ(unpacked.status, 0);
   EXPECT_EQ(unpacked.out, "info caf\xE9\n\n%A = \"x,y\"\nrem \x01\x7F\xFF\n");

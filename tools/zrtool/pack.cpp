@@ -23,7 +23,8 @@ extern char** environ;
 namespace zr {
 
 std::string RuntimePath() {
-  if (const char* runtime = std::getenv("ZR_RUNTIME"); runtime != nullptr && *runtime != '\0') return runtime;
+  if (const char* runtime = std::getenv("ZR_RUNTIME"); runtime != nullptr && *runtime != '\0')
+    return runtime;
   PosixProcess self(0, nullptr);
   const std::string tool = self.ExecutablePath();
   const size_t slash = tool.rfind('/');
@@ -59,7 +60,8 @@ int Pack(const std::string& script, const std::string& output, const PackOptions
       err << "zrtool pack: " << runtime << " carries no relaunch flag that can be switched off\n";
       return 2;
     }
-    if (options.embed) image += SectionStartMarker("ZR") + StoredScript(plain) + SectionEndMarker("ZR");
+    if (options.embed)
+      image += SectionStartMarker("ZR") + StoredScript(plain) + SectionEndMarker("ZR");
     files.WriteFile(output, image);
     ::chmod(output.c_str(), 0755);
     files.WriteFile(PackedScriptPath(output), StoredScript(plain));
@@ -80,7 +82,9 @@ int Unpack(const std::string& file, std::ostream& out, std::ostream& err) {
     return 2;
   }
   // An executable holds its script as a section; anything else is a script file.
-  const bool executable = bytes.starts_with("\x7f" "ELF");
+  const bool executable = bytes.starts_with(
+      "\x7f"
+      "ELF");
   const std::string text = executable ? ExtractSection(bytes, "ZR") : bytes;
   for (const std::string& line : SplitTextLines(text)) out << UnscrambleLine(line) << "\n";
   return 0;
@@ -100,10 +104,11 @@ std::string PackageName(const std::string& script) {
 
 int RunScript(const std::string& script, std::ostream& err) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string directory = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zrtool-run-XXXXXX";
+  std::string directory =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zrtool-run-XXXXXX";
   if (::mkdtemp(directory.data()) == nullptr) {
-    err << "zrtool run: cannot create a temporary directory in " << directory.substr(0, directory.rfind('/'))
-        << "\n";
+    err << "zrtool run: cannot create a temporary directory in "
+        << directory.substr(0, directory.rfind('/')) << "\n";
     return 2;
   }
   const auto cleanUp = [&directory] {
@@ -121,7 +126,8 @@ int RunScript(const std::string& script, std::ostream& err) {
   }
   char* argv[] = {const_cast<char*>(package.c_str()), nullptr};
   pid_t child = 0;
-  if (const int error = ::posix_spawn(&child, package.c_str(), nullptr, nullptr, argv, environ); error != 0) {
+  if (const int error = ::posix_spawn(&child, package.c_str(), nullptr, nullptr, argv, environ);
+      error != 0) {
     err << "zrtool run: cannot start " << package << ": " << std::strerror(error) << "\n";
     cleanUp();
     return 2;

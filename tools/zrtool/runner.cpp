@@ -1,10 +1,10 @@
 // The headless runner: start-up, the first run, then the actions in order.
 #include "tools/zrtool/runner.h"
 
-#include <cstdlib>
 #include <limits.h>
-#include <optional>
 #include <stdlib.h>
+#include <cstdlib>
+#include <optional>
 
 #include "interpreter/run.h"
 #include "interpreter/text.h"
@@ -27,7 +27,8 @@ struct Action {
 };
 
 // Reads the actions; a message for the first one that is not well formed.
-std::optional<std::string> ParseActions(const std::vector<std::string>& words, std::vector<Action>& actions) {
+std::optional<std::string> ParseActions(const std::vector<std::string>& words,
+                                        std::vector<Action>& actions) {
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (word == "--dump") {
@@ -56,8 +57,9 @@ std::optional<std::string> ParseActions(const std::vector<std::string>& words, s
           return "--select takes NAME=INDEX: " + arg;
         }
       }
-      if (word == "--check" && value != "0" && value != "1") return "--check takes NAME=0 or NAME=1: " + arg;
-      const ActionKind kind = word == "--type" ? ActionKind::Type
+      if (word == "--check" && value != "0" && value != "1")
+        return "--check takes NAME=0 or NAME=1: " + arg;
+      const ActionKind kind = word == "--type"     ? ActionKind::Type
                               : word == "--select" ? ActionKind::Select
                                                    : ActionKind::Check;
       actions.push_back({kind, arg.substr(0, eq), value});
@@ -66,7 +68,7 @@ std::optional<std::string> ParseActions(const std::vector<std::string>& words, s
   return std::nullopt;
 }
 
-constexpr const char* kKindWords[] = {"bitmap", "button", "check", "combo", "edit",
+constexpr const char* kKindWords[] = {"bitmap",  "button",   "check", "combo", "edit",
                                       "listbox", "progress", "radio", "text"};
 
 // The control on the window of one of [kinds] whose name matches [name], as FindControl
@@ -77,7 +79,8 @@ ControlModel* FindOnWindow(HeadlessToolkit& toolkit, const std::string& name,
   const std::string key = LowerAscii(TrimSpaces(name));
   for (Control* control : toolkit.Controls()) {
     for (ControlKind kind : kinds)
-      if (control->Kind() == kind && LowerAscii(control->Name()) == key) return toolkit.Model().ModelOf(*control);
+      if (control->Kind() == kind && LowerAscii(control->Name()) == key)
+        return toolkit.Model().ModelOf(*control);
   }
   return nullptr;
 }
@@ -89,18 +92,20 @@ std::string Bracket(const std::string& text) { return "[" + EscapeTranscript(tex
 std::vector<std::string> DumpLines(Interpreter& in) {
   std::vector<std::string> lines;
   const WindowState w = in.platform.toolkit.Window();
-  lines.push_back("window: caption=" + Bracket(w.caption) + " visible=" + (w.visible ? "1" : "0") +
-                  " left=" + std::to_string(w.bounds.left) + " top=" + std::to_string(w.bounds.top) +
-                  " width=" + std::to_string(w.bounds.width) + " height=" + std::to_string(w.bounds.height) +
-                  " cursor=" + (w.waitCursor ? "wait" : "default"));
+  lines.push_back(
+      "window: caption=" + Bracket(w.caption) + " visible=" + (w.visible ? "1" : "0") +
+      " left=" + std::to_string(w.bounds.left) + " top=" + std::to_string(w.bounds.top) +
+      " width=" + std::to_string(w.bounds.width) + " height=" + std::to_string(w.bounds.height) +
+      " cursor=" + (w.waitCursor ? "wait" : "default"));
   for (int k = 0; k < kControlKindCount; ++k) {
     for (int i = 0; i < in.state.controls.counts[k]; ++i) {
       const Control& c = *in.state.controls.entries[k][i];
       const Bounds b = c.GetBounds();
-      std::string line = std::string(kKindWords[k]) + " " + c.Name() + ": visible=" + (c.Visible() ? "1" : "0") +
-                         " enabled=" + (c.Enabled() ? "1" : "0") + " left=" + std::to_string(b.left) +
-                         " top=" + std::to_string(b.top) + " width=" + std::to_string(b.width) +
-                         " height=" + std::to_string(b.height);
+      std::string line =
+          std::string(kKindWords[k]) + " " + c.Name() + ": visible=" + (c.Visible() ? "1" : "0") +
+          " enabled=" + (c.Enabled() ? "1" : "0") + " left=" + std::to_string(b.left) +
+          " top=" + std::to_string(b.top) + " width=" + std::to_string(b.width) +
+          " height=" + std::to_string(b.height);
       switch (static_cast<ControlKind>(k)) {
         case ControlKind::Button:
         case ControlKind::Text: line += " caption=" + Bracket(c.Caption()); break;
@@ -114,7 +119,8 @@ std::vector<std::string> DumpLines(Interpreter& in) {
         case ControlKind::Combo: line += " text=" + Bracket(c.Caption()); [[fallthrough]];
         case ControlKind::ListBox: {
           std::string items;
-          for (const std::string& item : c.Items()) items += (items.empty() ? "" : "|") + EscapeTranscript(item);
+          for (const std::string& item : c.Items())
+            items += (items.empty() ? "" : "|") + EscapeTranscript(item);
           line += " items=[" + items + "] selected=" + std::to_string(c.SelectedIndex());
           break;
         }
@@ -169,7 +175,8 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
   while (next < actions.size() && actions[next].kind == ActionKind::Answer)
     toolkit.QueueAnswer(actions[next++].value);
 
-  if (const std::optional<int> status = StartProgram(in, StartupKind::Runner)) return finish(*status);
+  if (const std::optional<int> status = StartProgram(in, StartupKind::Runner))
+    return finish(*status);
 
   for (; next < actions.size(); ++next) {
     const Action& action = actions[next];
@@ -182,7 +189,8 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
         // A button the user cannot reach (hidden, disabled, or on a hidden window) cannot
         // be clicked either.
         ControlModel* button = FindOnWindow(toolkit, action.name, {ControlKind::Button});
-        if (button == nullptr || !button->Visible() || !button->Enabled() || !toolkit.Window().visible) {
+        if (button == nullptr || !button->Visible() || !button->Enabled() ||
+            !toolkit.Window().visible) {
           toolkit.WriteLine("no-button: " + EscapeTranscript(action.name));
           break;
         }
@@ -191,7 +199,8 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
         break;
       }
       case ActionKind::Type: {
-        ControlModel* field = FindOnWindow(toolkit, action.name, {ControlKind::Edit, ControlKind::Combo});
+        ControlModel* field =
+            FindOnWindow(toolkit, action.name, {ControlKind::Edit, ControlKind::Combo});
         if (field == nullptr) {
           toolkit.WriteLine("no-control: " + EscapeTranscript(action.name));
           break;
@@ -200,7 +209,8 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
         break;
       }
       case ActionKind::Select: {
-        ControlModel* list = FindOnWindow(toolkit, action.name, {ControlKind::ListBox, ControlKind::Combo});
+        ControlModel* list =
+            FindOnWindow(toolkit, action.name, {ControlKind::ListBox, ControlKind::Combo});
         if (list == nullptr) {
           toolkit.WriteLine("no-control: " + EscapeTranscript(action.name));
           break;
@@ -213,7 +223,8 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
         break;
       }
       case ActionKind::Check: {
-        ControlModel* box = FindOnWindow(toolkit, action.name, {ControlKind::Check, ControlKind::Radio});
+        ControlModel* box =
+            FindOnWindow(toolkit, action.name, {ControlKind::Check, ControlKind::Radio});
         if (box == nullptr) {
           toolkit.WriteLine("no-control: " + EscapeTranscript(action.name));
           break;

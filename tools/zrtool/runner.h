@@ -12,8 +12,8 @@ namespace zr {
 
 // Runs [script] with [actions]; transcript lines go to [out], usage errors to [err].
 // Returns the exit status: the script's own, or 2 for a usage error.
-int RunTest(const std::string& script, const std::vector<std::string>& actions,
-            std::ostream& out, std::ostream& err);
+int RunTest(const std::string& script, const std::vector<std::string>& actions, std::ostream& out,
+            std::ostream& err);
 
 // The --dump lines for the window and every control in ControlTable.
 std::vector<std::string> DumpLines(Interpreter& in);

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   if (out == nullptr) return 2;
   const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   if (std::fclose(out) != 0 || !written || std::rename(partial.c_str(), record) != 0) return 2;
-  if (const char* linger = std::getenv("ZR_RECORD_LINGER")) ::sleep(static_cast<unsigned>(std::atoi(linger)));
+  if (const char* linger = std::getenv("ZR_RECORD_LINGER"))
+    ::sleep(static_cast<unsigned>(std::atoi(linger)));
   return 0;
 }
