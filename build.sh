@@ -3,8 +3,9 @@
 #   bash build.sh demo   build, then run examples/demo.zr: in the real window when a display
 #                        is there, else headless, printing the transcript
 #   bash build.sh test   build, then run every test
-# Environment: BUILD_DIR (default build), ZR_SANITIZE=1 (AddressSanitizer and
-# UndefinedBehaviorSanitizer build, default build dir build-sanitize).
+# Environment: BUILD_DIR (default build), JOBS (parallel jobs, default all cores),
+# ZR_SANITIZE=1 (AddressSanitizer and UndefinedBehaviorSanitizer build, default build dir
+# build-sanitize).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -15,8 +16,10 @@ install_missing() { bash tools/install-missing.sh "${packages[@]}"; }
 build() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  ninja -C "$dir"
+  ninja -C "$dir" -j "$jobs"
 }
+
+jobs=${JOBS:-$(nproc)}
 
 sanitize=${ZR_SANITIZE:-0}
 if [ "$sanitize" = 1 ]; then
@@ -50,10 +53,10 @@ case "${1:-}" in
       export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
       export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     fi
-    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
     ;;
   *)
-    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac
