@@ -6,7 +6,7 @@
 
 #include "platform/common/window_model.h"
 #include "platform/errors.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/native.h"
 #include "tests/unit/harness.h"
 
 namespace zr {
@@ -25,7 +25,7 @@ std::string ErrorOf(F action) {
 
 class WindowModelTest : public ::testing::Test {
  protected:
-  PosixFiles files;
+  NativeFiles files;
   WindowModel window{files};
 };
 
