@@ -2,7 +2,7 @@
 // command words that hands every other line, cut and prepared, to its owner.
 #include "interpreter/run.h"
 
-#include <new>
+#include <optional>
 #include <string>
 
 #include "commands/system.h"
@@ -372,17 +372,9 @@ void Start(Interpreter& in, std::string_view label) {
 }
 
 void ButtonClick(Interpreter& in, Control& button) {
-  try {
-    Start(in, button.Name());
-  } catch (const PlatformError& error) {
-    in.platform.toolkit.ShowPlatformError(error.Message());
-  } catch (const std::bad_alloc&) {
-    in.platform.toolkit.ShowPlatformError("Out of memory");
-  } catch (const std::exception& error) {
-    in.platform.toolkit.ShowPlatformError(error.what());
-  } catch (const ProgramEnd& end) {
-    in.platform.toolkit.EndProgram(end.status);
-  }
+  const std::optional<int> status =
+      RunStep(in, RunPlace::ButtonRun, [&in, &button] { Start(in, button.Name()); });
+  if (status) in.platform.toolkit.EndProgram(*status);
 }
 
 }  // namespace zr
