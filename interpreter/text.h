@@ -11,6 +11,11 @@
 
 namespace zr {
 
+// The truth values of conditions and of the functions that compare and test: "-10" is true
+// and "-1" is false.
+inline constexpr std::int32_t kTrue = -10;
+inline constexpr std::int32_t kFalse = -1;
+
 // [text] without leading and trailing blanks.
 inline std::string_view TrimSpaces(std::string_view text) {
   size_t begin = 0;

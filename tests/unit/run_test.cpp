@@ -138,9 +138,9 @@ TEST(Interpreter, StacksHaveFixedCapacities) {
 TEST(Interpreter, CommandTableRowsAreWellFormed) {
   for (const CommandRow& row : CommandTable()) {
     EXPECT_LE(row.fieldCount, 6) << row.word;
-    for (int s = 0; s < row.stepCount; ++s) {
-      EXPECT_GE(row.steps[s].field, 1) << row.word;
-      EXPECT_LE(row.steps[s].field, row.fieldCount) << row.word;
+    for (const Prepare& step : row.steps) {
+      EXPECT_GE(step.field, 1) << row.word;
+      EXPECT_LE(step.field, row.fieldCount) << row.word;
     }
   }
 }
