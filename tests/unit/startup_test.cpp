@@ -23,6 +23,7 @@
 #include "interpreter/state.h"
 #include "interpreter/text.h"
 #include "platform/errors.h"
+#include "platform/headless/fixed_clock.h"
 #include "platform/headless/headless_toolkit.h"
 #include "platform/posix/posix_platform.h"
 #include "startup/program.h"
@@ -399,6 +400,8 @@ class InstalledProcess : public Process {
   std::vector<std::string> arguments_;
 };
 
+// The give-up time is counted on a clock whose tick moves on by the retry pause at every
+// reading, so the five seconds pass in a few hundred readings and no time at all.
 TEST(SelfReplacement, AFileThatCannotBeDeletedEndsTheStartWithAnApplicationError) {
   test::TempDir dir;
   // A directory where temp0a0.exe is expected is never deleted as a file.
@@ -408,20 +411,20 @@ TEST(SelfReplacement, AFileThatCannotBeDeletedEndsTheStartWithAnApplicationError
   PosixFiles files;
   PosixIniFiles ini(files);
   InstalledProcess process(dir.File("app"), {"deltemp"});
-  PosixClock clock;
+  FixedClock clock(LocalTime{}, kDeletionRetryMilliseconds);
   std::ostringstream out;
   HeadlessToolkit toolkit(out, out, files);
   HeadlessShell shell(toolkit);
   Platform platform{files, ini, shell, process, clock, toolkit};
   Interpreter in(platform, ScriptSource{dir.File("app.dll"), true, true});
 
-  const auto begin = Clock::now();
+  const std::uint64_t begin = clock.TickMilliseconds();
   EXPECT_EQ(StartProgram(in, StartupKind::Runtime), 1);
-  const auto waited = Clock::now() - begin;
+  const std::uint64_t waited = clock.TickMilliseconds() - begin;
   EXPECT_EQ(out.str(), "application-error: Cannot delete temp0a0.exe: File access denied\n");
-  // The tick counts whole milliseconds, so the bound may be reached up to 1 ms early.
-  EXPECT_GE(waited, std::chrono::milliseconds(kDeletionGiveUpMilliseconds - 1));
-  EXPECT_LT(waited, std::chrono::milliseconds(kDeletionGiveUpMilliseconds) + 3s);
+  // It gives up at the first look at the tick past the give-up time, not before.
+  EXPECT_GE(waited, kDeletionGiveUpMilliseconds);
+  EXPECT_LT(waited, kDeletionGiveUpMilliseconds + 10 * kDeletionRetryMilliseconds);
 }
 
 // --- the section and the script file ---
