@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "platform/errors.h"
 
@@ -162,28 +163,17 @@ ControlModel::ControlModel(WindowModel& window, ControlKind kind) : window_(wind
 
 ControlModel::~ControlModel() = default;
 
-void ControlModel::Notify(Change change) {
-  if (view_) view_->Refresh(*this, change);
+void ControlModel::Notify(Change change, Origin origin) {
+  if (view_ && origin == Origin::System) view_->Refresh(*this, change);
 }
 
-void ControlModel::SetTop(std::int32_t top) {
-  bounds_.top = top;
-  Notify(Change::Bounds);
+void ControlModel::NotifyItems(ItemChange change, std::int32_t index) {
+  if (view_) view_->RefreshItems(*this, change, index);
 }
 
-void ControlModel::SetLeft(std::int32_t left) {
-  bounds_.left = left;
-  Notify(Change::Bounds);
-}
-
-void ControlModel::SetWidth(std::int32_t width) {
-  bounds_.width = width;
-  Notify(Change::Bounds);
-}
-
-void ControlModel::SetHeight(std::int32_t height) {
-  bounds_.height = height;
-  Notify(Change::Bounds);
+void ControlModel::SetEdge(std::int32_t Bounds::*edge, std::int32_t value, Origin origin) {
+  bounds_.*edge = value;
+  Notify(Change::Bounds, origin);
 }
 
 // A control that is hidden loses the focus.
@@ -202,24 +192,21 @@ void ControlModel::SetEnabled(bool enabled) {
 
 // A text label sizes itself to its caption: its width and height become the caption's size,
 // as the view measures it, or without a view as HeadlessLabelSize gives it.
-void ControlModel::SetCaption(const std::string& caption) {
+void ControlModel::SetCaption(const std::string& caption, Origin origin) {
   caption_ = caption;
-  Notify(Change::Caption);
+  Notify(Change::Caption, origin);
   if (kind_ != ControlKind::Text) return;
   const Bounds size = view_ ? view_->LabelSize(caption_) : HeadlessLabelSize(caption_);
   bounds_.width = size.width;
   bounds_.height = size.height;
-  Notify(Change::Bounds);
+  Notify(Change::Bounds, origin);
 }
 
-void ControlModel::SetChecked(bool checked) {
+// The radio buttons that checking one unchecks are told in every case: their widgets still
+// show the tick.
+void ControlModel::SetChecked(bool checked, Origin origin) {
   checked_ = checked;
-  Notify(Change::Checked);
-  if (checked && kind_ == ControlKind::Radio) window_.UncheckOtherRadios(*this);
-}
-
-void ControlModel::UserSetChecked(bool checked) {
-  checked_ = checked;
+  Notify(Change::Checked, origin);
   if (checked && kind_ == ControlKind::Radio) window_.UncheckOtherRadios(*this);
 }
 
@@ -228,20 +215,35 @@ void ControlModel::SetProgress(std::int32_t progress) {
   Notify(Change::Progress);
 }
 
-// The format follows the extension (the part after the last point of the last path
-// component), compared in lower case. The file is read first; a view then decodes it.
-void ControlModel::LoadPicture(const std::string& path) {
-  const size_t dir = path.find_last_of(window_.files().PathDelimiters());
+namespace {
+
+// The format that [path]'s extension names: the part after the last point of the last path
+// component (cut at any of [delimiters]), compared in lower case; [extension] receives it.
+std::optional<PictureFormat> PictureFormatOf(const std::string& path, std::string_view delimiters,
+                                             std::string& extension) {
+  const size_t dir = path.find_last_of(delimiters);
   const size_t dot = path.rfind('.');
-  std::string extension;
+  extension.clear();
   if (dot != std::string::npos && (dir == std::string::npos || dot > dir))
-    extension = path.substr(dot + 1);
-  extension = LowerAscii(extension);
-  if (extension != "bmp" && extension != "ico" && extension != "wmf" && extension != "emf")
-    throw PlatformError("Unknown picture file extension (." + extension + ")");
+    extension = LowerAscii(path.substr(dot + 1));
+  if (extension == "bmp") return PictureFormat::Bitmap;
+  if (extension == "ico") return PictureFormat::Icon;
+  if (extension == "wmf") return PictureFormat::WindowsMetafile;
+  if (extension == "emf") return PictureFormat::EnhancedMetafile;
+  return std::nullopt;
+}
+
+}  // namespace
+
+// The format follows the extension. The file is read first; a view then decodes it.
+void ControlModel::LoadPicture(const std::string& path) {
+  std::string extension;
+  const std::optional<PictureFormat> format =
+      PictureFormatOf(path, window_.files().PathDelimiters(), extension);
+  if (!format) throw PlatformError("Unknown picture file extension (." + extension + ")");
   const std::string bytes = window_.files().ReadFile(path);
   if (view_) {
-    const std::string problem = view_->ShowPicture(path, bytes);
+    const std::string problem = view_->ShowPicture(path, *format, bytes);
     if (!problem.empty()) throw PlatformError(problem);
   }
   picture_ = path;
@@ -260,7 +262,7 @@ void ControlModel::InsertItem(std::int32_t index, const std::string& text) {
   if (index < 0 || index > count || count == std::numeric_limits<std::int32_t>::max())
     throw PlatformError("Unable to insert a line");
   items_.insert(items_.begin() + index, text);
-  Notify(Change::Items);
+  NotifyItems(ItemChange::Inserted, index);
   if (selected_ >= index) {
     ++selected_;
     Notify(Change::Selection);
@@ -274,29 +276,44 @@ void ControlModel::AddItem(const std::string& text) { InsertItem(-1, text); }
 void ControlModel::DeleteItem(std::int32_t index) {
   if (index < 0 || index >= ItemCount()) return;
   items_.erase(items_.begin() + index);
-  Notify(Change::Items);
+  NotifyItems(ItemChange::Removed, index);
   if (selected_ >= index) {
     selected_ = selected_ == index ? -1 : selected_ - 1;
     Notify(Change::Selection);
   }
 }
 
+void ControlModel::ReplaceItem(std::int32_t index, const std::string& text) {
+  if (index < 0 || index >= ItemCount()) throw PlatformError("List index out of bounds");
+  items_[static_cast<size_t>(index)] = text;
+  NotifyItems(ItemChange::Replaced, index);
+  if (selected_ == index) {
+    selected_ = -1;
+    Notify(Change::Selection);
+  }
+}
+
 void ControlModel::ClearItems() {
   items_.clear();
-  Notify(Change::Items);
+  NotifyItems(ItemChange::Cleared, -1);
   if (selected_ != -1) {
     selected_ = -1;
     Notify(Change::Selection);
   }
 }
 
-void ControlModel::SetSelectedIndex(std::int32_t index) {
-  selected_ = index >= 0 && index < ItemCount() ? index : -1;
-  Notify(Change::Selection);
+void ControlModel::SetItems(std::vector<std::string> items) {
+  items_ = std::move(items);
+  NotifyItems(ItemChange::AllReplaced, -1);
+  if (selected_ != -1) {
+    selected_ = -1;
+    Notify(Change::Selection);
+  }
 }
 
-void ControlModel::UserSetSelectedIndex(std::int32_t index) {
+void ControlModel::SetSelectedIndex(std::int32_t index, Origin origin) {
   selected_ = index >= 0 && index < ItemCount() ? index : -1;
+  Notify(Change::Selection, origin);
 }
 
 void ControlModel::SetView(std::unique_ptr<ControlView> view) { view_ = std::move(view); }
@@ -389,24 +406,9 @@ void WindowModel::UncheckOtherRadios(const ControlModel& checked) {
   }
 }
 
-void WindowModel::SetTop(std::int32_t top) {
-  state_.bounds.top = top;
-  Notify(Change::Bounds);
-}
-
-void WindowModel::SetLeft(std::int32_t left) {
-  state_.bounds.left = left;
-  Notify(Change::Bounds);
-}
-
-void WindowModel::SetWidth(std::int32_t width) {
-  state_.bounds.width = width;
-  Notify(Change::Bounds);
-}
-
-void WindowModel::SetHeight(std::int32_t height) {
-  state_.bounds.height = height;
-  Notify(Change::Bounds);
+void WindowModel::SetEdge(std::int32_t Bounds::*edge, std::int32_t value, Origin origin) {
+  state_.bounds.*edge = value;
+  if (origin == Origin::System) Notify(Change::Bounds);
 }
 
 void WindowModel::SetCaption(const std::string& caption) {

@@ -80,22 +80,18 @@ class QtControlView : public ControlView {
   ~QtControlView() override;
 
   void Refresh(const ControlModel& model, Change change) override;
-  std::string ShowPicture(const std::string& path, const std::string& bytes) override;
+  void RefreshItems(const ControlModel& model, ItemChange change, std::int32_t index) override;
+  std::string ShowPicture(const std::string& path, PictureFormat format,
+                          const std::string& bytes) override;
   Bounds LabelSize(const std::string& caption) override;
 
  private:
   void ShowCaption(const ControlModel& model);
-  void ShowItems(const ControlModel& model);
   void ShowSelection(const ControlModel& model);
-  // Item edits on the list box or combo box widget.
-  void InsertShownItem(int index, const std::string& text);
-  void RemoveShownItem(int index);
   int UserSelectedRow() const;
 
   ControlKind kind_;
   QPointer<QWidget> widget_;
-  // The items as the widget shows them, to find what an item change changed.
-  std::vector<std::string> shownItems_;
   // Set while the view changes its widget, so that the widget's signals are not taken for
   // the user's doing.
   bool refreshing_ = false;
@@ -114,16 +110,16 @@ class QtToolkit final : public Toolkit, public WindowView {
   std::vector<Control*> Controls() const override { return model_->Controls(); }
 
   WindowState Window() const override { return model_->State(); }
-  void SetWindowTop(std::int32_t top) override { model_->SetTop(top); }
-  void SetWindowLeft(std::int32_t left) override { model_->SetLeft(left); }
+  void SetWindowTop(std::int32_t top) override { model_->SetEdge(&Bounds::top, top); }
+  void SetWindowLeft(std::int32_t left) override { model_->SetEdge(&Bounds::left, left); }
   // The script sets the outer size: from now on the client area follows it.
   void SetWindowWidth(std::int32_t width) override {
     widthAsked_ = true;
-    model_->SetWidth(width);
+    model_->SetEdge(&Bounds::width, width);
   }
   void SetWindowHeight(std::int32_t height) override {
     heightAsked_ = true;
-    model_->SetHeight(height);
+    model_->SetEdge(&Bounds::height, height);
   }
   void SetWindowCaption(const std::string& caption) override { model_->SetCaption(caption); }
   void SetWindowVisible(bool visible) override { model_->SetVisible(visible); }
@@ -205,7 +201,7 @@ QtControlView::QtControlView(QtToolkit& toolkit, ControlModel& model, QWidget* w
       auto* box = new QCheckBox(window);
       connections_.push_back(
           QObject::connect(box, &QCheckBox::toggled, box, [this, &model](bool on) {
-            if (!refreshing_) model.UserSetChecked(on);
+            if (!refreshing_) model.SetChecked(on, Origin::User);
           }));
       widget_ = box;
       break;
@@ -219,11 +215,12 @@ QtControlView::QtControlView(QtToolkit& toolkit, ControlModel& model, QWidget* w
       connections_.push_back(QObject::connect(combo, &QComboBox::editTextChanged, combo,
                                               [this, &model](const QString& text) {
                                                 if (!refreshing_)
-                                                  model.UserSetCaption(TypedText(text));
+                                                  model.SetCaption(TypedText(text), Origin::User);
                                               }));
       connections_.push_back(QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
                                               [this, &model](int index) {
-                                                if (!refreshing_) model.UserSetSelectedIndex(index);
+                                                if (!refreshing_)
+                                                  model.SetSelectedIndex(index, Origin::User);
                                               }));
       widget_ = combo;
       break;
@@ -234,7 +231,7 @@ QtControlView::QtControlView(QtToolkit& toolkit, ControlModel& model, QWidget* w
       connections_.push_back(QObject::connect(edit, &QLineEdit::textChanged, edit,
                                               [this, &model](const QString& text) {
                                                 if (!refreshing_)
-                                                  model.UserSetCaption(TypedText(text));
+                                                  model.SetCaption(TypedText(text), Origin::User);
                                               }));
       widget_ = edit;
       break;
@@ -242,9 +239,10 @@ QtControlView::QtControlView(QtToolkit& toolkit, ControlModel& model, QWidget* w
     case ControlKind::ListBox: {
       auto* list = new QListWidget(window);
       list->setSelectionMode(QAbstractItemView::SingleSelection);
+      list->setUniformItemSizes(true);
       connections_.push_back(
           QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this, &model] {
-            if (!refreshing_) model.UserSetSelectedIndex(UserSelectedRow());
+            if (!refreshing_) model.SetSelectedIndex(UserSelectedRow(), Origin::User);
           }));
       widget_ = list;
       break;
@@ -254,7 +252,7 @@ QtControlView::QtControlView(QtToolkit& toolkit, ControlModel& model, QWidget* w
       auto* radio = new GroupRadioButton(window);
       connections_.push_back(
           QObject::connect(radio, &QRadioButton::toggled, radio, [this, &model](bool on) {
-            if (!refreshing_) model.UserSetChecked(on);
+            if (!refreshing_) model.SetChecked(on, Origin::User);
           }));
       widget_ = radio;
       break;
@@ -314,10 +312,6 @@ void QtControlView::Refresh(const ControlModel& model, Change change) {
         if (auto* label = qobject_cast<QLabel*>(widget_.data())) label->clear();
       }
       break;
-    case Change::Items:
-      ShowItems(model);
-      ShowSelection(model);
-      break;
     case Change::Selection: ShowSelection(model); break;
     case Change::Focus: widget_->setFocus(Qt::OtherFocusReason); break;
     case Change::Cursor: break;
@@ -346,57 +340,45 @@ void QtControlView::ShowCaption(const ControlModel& model) {
   }
 }
 
-void QtControlView::InsertShownItem(int index, const std::string& text) {
-  if (auto* list = qobject_cast<QListWidget*>(widget_.data())) {
-    list->insertItem(index, ShownText(text));
-  } else if (auto* combo = qobject_cast<QComboBox*>(widget_.data())) {
-    combo->insertItem(index, ShownText(text));
+// One row changes, or every row at once; the widget's own selection then follows the
+// model's again, and a combo box's text too, which Qt changes with its items.
+void QtControlView::RefreshItems(const ControlModel& model, ItemChange change, std::int32_t index) {
+  if (!widget_) return;
+  FlagScope scope(refreshing_);
+  auto* list = qobject_cast<QListWidget*>(widget_.data());
+  auto* combo = qobject_cast<QComboBox*>(widget_.data());
+  if (list == nullptr && combo == nullptr) return;
+  const auto row = static_cast<int>(index);
+  switch (change) {
+    case ItemChange::Inserted:
+      if (list) list->insertItem(row, ShownText(model.Item(index)));
+      if (combo) combo->insertItem(row, ShownText(model.Item(index)));
+      break;
+    case ItemChange::Removed:
+      if (list) delete list->takeItem(row);
+      if (combo) combo->removeItem(row);
+      break;
+    case ItemChange::Replaced:
+      if (list) list->item(row)->setText(ShownText(model.Item(index)));
+      if (combo) combo->setItemText(row, ShownText(model.Item(index)));
+      break;
+    case ItemChange::Cleared:
+    case ItemChange::AllReplaced: {
+      QStringList items;
+      items.reserve(model.ItemCount());
+      for (std::int32_t i = 0; i < model.ItemCount(); ++i) items << ShownText(model.Item(i));
+      if (list) {
+        list->clear();
+        list->addItems(items);
+      }
+      if (combo) {
+        combo->clear();
+        combo->addItems(items);
+      }
+      break;
+    }
   }
-  shownItems_.insert(shownItems_.begin() + index, text);
-}
-
-void QtControlView::RemoveShownItem(int index) {
-  if (auto* list = qobject_cast<QListWidget*>(widget_.data())) {
-    delete list->takeItem(index);
-  } else if (auto* combo = qobject_cast<QComboBox*>(widget_.data())) {
-    combo->removeItem(index);
-  }
-  shownItems_.erase(shownItems_.begin() + index);
-}
-
-// The model reports each insertion and deletion on its own, so an item change is found
-// from the end of the list: an item added at the end costs one comparison. Any other
-// change is found from both ends and the differing middle replaced.
-void QtControlView::ShowItems(const ControlModel& model) {
-  if (kind_ != ControlKind::ListBox && kind_ != ControlKind::Combo) return;
-  const int count = model.ItemCount();
-  const int shown = static_cast<int>(shownItems_.size());
-  if (count == 0) {
-    if (auto* list = qobject_cast<QListWidget*>(widget_.data())) list->clear();
-    if (auto* combo = qobject_cast<QComboBox*>(widget_.data())) combo->clear();
-    shownItems_.clear();
-    return;
-  }
-  // The items equal at the end of both lists.
-  const auto commonEnd = [&](int limit) {
-    int same = 0;
-    while (same < limit && model.Item(count - 1 - same) == shownItems_[shown - 1 - same]) ++same;
-    return same;
-  };
-  if (count == shown + 1) {
-    const int at = count - 1 - commonEnd(shown);
-    InsertShownItem(at, model.Item(at));
-    return;
-  }
-  if (count == shown - 1) {
-    RemoveShownItem(shown - 1 - commonEnd(count));
-    return;
-  }
-  int same = 0;
-  while (same < std::min(count, shown) && model.Item(same) == shownItems_[same]) ++same;
-  const int sameEnd = commonEnd(std::min(count, shown) - same);
-  for (int i = shown - sameEnd - 1; i >= same; --i) RemoveShownItem(i);
-  for (int i = same; i < count - sameEnd; ++i) InsertShownItem(i, model.Item(i));
+  ShowSelection(model);
 }
 
 // The selection, and for a combo box its text, which choosing an item would overwrite.
@@ -424,22 +406,20 @@ int QtControlView::UserSelectedRow() const {
 
 // A picture stands at its own size in the top-left corner; a part that does not fit the
 // control is cut off.
-std::string QtControlView::ShowPicture(const std::string& path, const std::string& bytes) {
+std::string QtControlView::ShowPicture(const std::string& path, PictureFormat format,
+                                       const std::string& bytes) {
   auto* label = qobject_cast<QLabel*>(widget_.data());
   if (label == nullptr) return {};
-  const size_t dot = path.rfind('.');
-  QString extension =
-      dot == std::string::npos ? QString() : ShownText(path.substr(dot + 1)).toLower();
   std::optional<QImage> image;
-  if (extension == QLatin1String("wmf") || extension == QLatin1String("emf")) {
-    image = extension == QLatin1String("wmf") ? DrawWindowsMetafile(bytes)
-                                              : DrawEnhancedMetafile(bytes);
+  if (format == PictureFormat::WindowsMetafile || format == PictureFormat::EnhancedMetafile) {
+    image = format == PictureFormat::WindowsMetafile ? DrawWindowsMetafile(bytes)
+                                                     : DrawEnhancedMetafile(bytes);
     if (!image) return "Cannot draw metafile " + path;
   } else {
     // The format comes from the extension alone: no reader is asked to guess.
     QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
-    QImageReader reader(&buffer, extension == QLatin1String("ico") ? "ico" : "bmp");
+    QImageReader reader(&buffer, format == PictureFormat::Icon ? "ico" : "bmp");
     reader.setAutoDetectImageFormat(false);
     QImage decoded = reader.read();
     if (decoded.isNull()) return "Cannot draw picture " + path;

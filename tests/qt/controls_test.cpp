@@ -239,6 +239,15 @@ TEST(QtControls, ItemChangesKeepTheWidgetsItemsEqualToTheModels) {
       {"delete last", [](Control& c) { c.DeleteItem(c.ItemCount() - 1); }},
       {"delete one of equal", [](Control& c) { c.DeleteItem(1); }},
       {"delete out of range", [](Control& c) { c.DeleteItem(99); }},
+      {"replace", [](Control& c) { c.ReplaceItem(1, "r"); }},
+      {"select again", [](Control& c) { c.SetSelectedIndex(0); }},
+      {"replace the selected", [](Control& c) { c.ReplaceItem(0, "s"); }},
+      {"replace all",
+       [](Control& c) {
+         c.SetItems({"p", "q", "p", "\x80"});
+       }},
+      {"select the last", [](Control& c) { c.SetSelectedIndex(3); }},
+      {"replace all while selected", [](Control& c) { c.SetItems({"one"}); }},
       {"clear", [](Control& c) { c.ClearItems(); }},
       {"add after clear", [](Control& c) { c.AddItem("\xe9"); }},
   };

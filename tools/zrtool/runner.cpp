@@ -205,7 +205,7 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
           toolkit.WriteLine("no-control: " + EscapeTranscript(action.name));
           break;
         }
-        field->UserSetCaption(action.value);
+        field->SetCaption(action.value, Origin::User);
         break;
       }
       case ActionKind::Select: {
@@ -217,9 +217,9 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
         }
         // An index with no item clears the selection, as -1 does; a combo box keeps its text.
         // Picking an item from a combo box's drop-down makes it the box's text.
-        list->UserSetSelectedIndex(ToInteger(action.value));
+        list->SetSelectedIndex(ToInteger(action.value), Origin::User);
         if (list->Kind() == ControlKind::Combo && list->SelectedIndex() >= 0)
-          list->UserSetCaption(list->Item(list->SelectedIndex()));
+          list->SetCaption(list->Item(list->SelectedIndex()), Origin::User);
         break;
       }
       case ActionKind::Check: {
@@ -229,7 +229,7 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
           toolkit.WriteLine("no-control: " + EscapeTranscript(action.name));
           break;
         }
-        box->UserSetChecked(action.value == "1");
+        box->SetChecked(action.value == "1", Origin::User);
         break;
       }
     }
