@@ -17,6 +17,10 @@ namespace zr {
 class ControlModel;
 class WindowModel;
 
+// The client area of the window as it is created, in pixels.
+inline constexpr std::int32_t kInitialClientWidth = 104;
+inline constexpr std::int32_t kInitialClientHeight = 1;
+
 // What changed in a control or in the window, so that a view can redraw just that. A change
 // of the items has its own report (ItemChange), which names the item.
 enum class Change {
@@ -196,9 +200,6 @@ class WindowModel {
   WindowView* view_ = nullptr;
 };
 
-// A text as the screen shows it: a text that is valid UTF-8 stays; any other is read as
-// Windows-1252 and given in UTF-8.
-std::string DisplayText(const std::string& bytes);
 // The size in pixels that a text label of [caption] takes without a display: 6 pixels a
 // character of its longest line, 13 pixels a line.
 Bounds HeadlessLabelSize(const std::string& caption);

@@ -41,9 +41,7 @@ namespace zr {
 
 namespace {
 
-// The window as its stored description creates it: the client area, and its font.
-constexpr int kInitialClientWidth = 104;
-constexpr int kInitialClientHeight = 1;
+// The window's font, as its stored description gives it.
 constexpr int kFontPixelSize = 11;
 // X11 coordinates are 16-bit: a window stands within these.
 constexpr int kWindowCoordinateLimit = 32767;

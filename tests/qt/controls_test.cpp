@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/common/display_text.h"
 #include "platform/common/window_model.h"
 #include "platform/errors.h"
 #include "platform/qt/qt_widgets.h"

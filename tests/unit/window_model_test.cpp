@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "platform/common/display_text.h"
 #include "platform/common/window_model.h"
 #include "platform/errors.h"
 #include "platform/posix/posix_platform.h"
