@@ -372,6 +372,7 @@ void Start(Interpreter& in, std::string_view label) {
 }
 
 void ButtonClick(Interpreter& in, Control& button) {
+  if (!InTable(in.state.controls, ControlKind::Button, button)) return;
   try {
     Start(in, button.Name());
   } catch (const PlatformError& error) {

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -156,6 +157,53 @@ TEST(QtControls, PlatformErrorInAClickShowsTheToolkitBoxAndTheWindowStays) {
     EXPECT_TRUE(ZrWindow()->isVisible());
     EXPECT_EQ(Widget<QLabel>("msg")->text(), QStringLiteral("started"));
   }
+}
+
+// Closes every message box shown while it lives, keeping the texts.
+class BoxesClosed {
+ public:
+  BoxesClosed() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        texts << box->text();
+        box->buttons().first()->click();
+      }
+    });
+    timer_.start();
+  }
+  QStringList texts;
+
+ private:
+  QTimer timer_;
+};
+
+TEST(QtControls, AButtonWhoseLineFailedRunsNothingWhenClicked) {
+  Runtime runtime;
+  ASSERT_EQ(runtime.Start("button invalid;1;1;40;20;Invalid\n"
+                          "button taken;1;50;40;20;Taken\n"
+                          ":invalid\n"
+                          "button bad name;30;1;40;20;Half one\n"
+                          ":taken\n"
+                          "button taken;30;50;40;20;Half two\n"),
+            std::nullopt);
+  BoxesClosed boxes;
+  QTest::mouseClick(Widget<QPushButton>("invalid"), Qt::LeftButton);
+  QTest::mouseClick(Widget<QPushButton>("taken"), Qt::LeftButton);
+  // Both half-made buttons stand on the window, without name, caption or size (their lines
+  // failed before those steps), but the keyboard still reaches and presses them.
+  QList<QPushButton*> halves;
+  for (auto* button : ZrWindow()->findChildren<QPushButton*>())
+    if (button->objectName().isEmpty()) halves << button;
+  ASSERT_EQ(halves.size(), 2);
+  for (QPushButton* half : halves) {
+    EXPECT_TRUE(half->isVisible());
+    half->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(half, Qt::Key_Space);
+  }
+  // A run from the top would have made the first buttons again, which the toolkit refuses.
+  EXPECT_EQ(boxes.texts, (QStringList{QStringLiteral("''bad name'' is not a valid component name."),
+                                      QStringLiteral("A component named taken already exists.")}));
 }
 
 TEST(QtControls, AButtonMayClearItselfInItsOwnClick) {
