@@ -357,6 +357,7 @@ void Start(Interpreter& in, std::string_view label) {
 }
 
 void ButtonClick(Interpreter& in, Control& button) {
+  if (!InTable(in.state.controls, ControlKind::Button, button)) return;
   const std::optional<int> status =
       RunStep(in, RunPlace::ButtonRun, [&in, &button] { Start(in, button.Name()); });
   if (status) in.platform.toolkit.EndProgram(*status);

@@ -72,8 +72,9 @@ struct CommandArgs {
 // One run of the script: from the top to the first label when [label] is empty, else the
 // sections under every label line that bears [label].
 void Start(Interpreter& in, std::string_view label);
-// A click on [button]: a run from the label of its name, through RunStep; when the program
-// is to end, the toolkit is asked to end it. Nothing escapes to the event loop.
+// A click on [button]: a run from the label of its name, through RunStep, for a button in
+// ControlTable only (a button whose creation failed runs nothing); when the program is to
+// end, the toolkit is asked to end it. Nothing escapes to the event loop.
 void ButtonClick(Interpreter& in, Control& button);
 
 }  // namespace zr
