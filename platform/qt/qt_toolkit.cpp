@@ -41,9 +41,7 @@ namespace zr {
 
 namespace {
 
-// The window as its stored description creates it: the client area, and its font.
-constexpr int kInitialClientWidth = 104;
-constexpr int kInitialClientHeight = 1;
+// The window's font, as its stored description gives it.
 constexpr int kFontPixelSize = 11;
 // X11 coordinates are 16-bit: a window stands within these.
 constexpr int kWindowCoordinateLimit = 32767;
@@ -71,6 +69,18 @@ class FlagScope {
 };
 
 class QtToolkit;
+class QtControlView;
+
+// What a widget factory works with: the toolkit that takes a button's clicks, the control's
+// model, the view that holds the widget, and the window that the widget stands on.
+struct WidgetMaking {
+  QtToolkit& toolkit;
+  ControlModel& model;
+  QtControlView& view;
+  QWidget* window;
+};
+// Makes the widget of one kind and connects what the user does to it.
+using WidgetFactory = QWidget* (*)(const WidgetMaking& making);
 
 // One control as a real widget. It shows what the model holds and hands what the user
 // changes back to the model.
@@ -80,22 +90,27 @@ class QtControlView : public ControlView {
   ~QtControlView() override;
 
   void Refresh(const ControlModel& model, Change change) override;
-  std::string ShowPicture(const std::string& path, const std::string& bytes) override;
+  void RefreshItems(const ControlModel& model, ItemChange change, std::int32_t index) override;
+  std::string ShowPicture(const std::string& path, PictureFormat format,
+                          const std::string& bytes) override;
   Bounds LabelSize(const std::string& caption) override;
 
+  // Connects [signal] of [widget] to [act], which runs for what the user does to the widget
+  // and never for the view's own changes to it.
+  template <typename W, typename Signal, typename Act>
+  void OnUser(W* widget, Signal signal, Act act) {
+    connections_.push_back(QObject::connect(widget, signal, widget, [this, act](auto... args) {
+      if (!refreshing_) act(args...);
+    }));
+  }
+
  private:
+  void ShowBounds(const ControlModel& model);
   void ShowCaption(const ControlModel& model);
-  void ShowItems(const ControlModel& model);
   void ShowSelection(const ControlModel& model);
-  // Item edits on the list box or combo box widget.
-  void InsertShownItem(int index, const std::string& text);
-  void RemoveShownItem(int index);
-  int UserSelectedRow() const;
 
   ControlKind kind_;
   QPointer<QWidget> widget_;
-  // The items as the widget shows them, to find what an item change changed.
-  std::vector<std::string> shownItems_;
   // Set while the view changes its widget, so that the widget's signals are not taken for
   // the user's doing.
   bool refreshing_ = false;
@@ -114,16 +129,16 @@ class QtToolkit final : public Toolkit, public WindowView {
   std::vector<Control*> Controls() const override { return model_->Controls(); }
 
   WindowState Window() const override { return model_->State(); }
-  void SetWindowTop(std::int32_t top) override { model_->SetTop(top); }
-  void SetWindowLeft(std::int32_t left) override { model_->SetLeft(left); }
+  void SetWindowTop(std::int32_t top) override { model_->SetEdge(&Bounds::top, top); }
+  void SetWindowLeft(std::int32_t left) override { model_->SetEdge(&Bounds::left, left); }
   // The script sets the outer size: from now on the client area follows it.
   void SetWindowWidth(std::int32_t width) override {
     widthAsked_ = true;
-    model_->SetWidth(width);
+    model_->SetEdge(&Bounds::width, width);
   }
   void SetWindowHeight(std::int32_t height) override {
     heightAsked_ = true;
-    model_->SetHeight(height);
+    model_->SetEdge(&Bounds::height, height);
   }
   void SetWindowCaption(const std::string& caption) override { model_->SetCaption(caption); }
   void SetWindowVisible(bool visible) override { model_->SetVisible(visible); }
@@ -155,6 +170,7 @@ class QtToolkit final : public Toolkit, public WindowView {
 
  private:
   void ShowBounds();
+  void MoveWindow();
   void ShowClientSize();
   QMargins FrameMargins() const;
   void FrameMayHaveChanged();
@@ -162,6 +178,7 @@ class QtToolkit final : public Toolkit, public WindowView {
   QWidget* BoxOwner() const;
   BoxResult RunBox(QMessageBox::Icon icon, const QString& title, const std::string& text,
                    QMessageBox::StandardButtons buttons);
+  BoxResult RunBox(BoxKind kind, const std::string& text, QMessageBox::StandardButtons buttons);
 
   std::unique_ptr<QApplication> ownApplication_;
   std::unique_ptr<Tzr> window_;
@@ -182,99 +199,96 @@ class QtToolkit final : public Toolkit, public WindowView {
   QString screenshotPath_;
 };
 
+// --- the widgets of the nine kinds ---
+
+QWidget* MakePicture(const WidgetMaking& making) {
+  auto* label = new QLabel(making.window);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setScaledContents(false);
+  return label;
+}
+
+QWidget* MakeButton(const WidgetMaking& making) {
+  auto* button = new QPushButton(making.window);
+  making.view.OnUser(
+      button, &QPushButton::clicked,
+      [&toolkit = making.toolkit, &model = making.model](bool) { toolkit.Click(model); });
+  return button;
+}
+
+// A check box and a radio button hand the user's tick to the model alike.
+template <typename Box>
+QWidget* MakeCheckable(const WidgetMaking& making) {
+  auto* box = new Box(making.window);
+  making.view.OnUser(box, &QAbstractButton::toggled,
+                     [&model = making.model](bool on) { model.SetChecked(on, Origin::User); });
+  return box;
+}
+
+// What the user types reaches the model as its bytes.
+void HandTypedText(const WidgetMaking& making, QLineEdit* field) {
+  field->setMaxLength(std::numeric_limits<int>::max());
+  making.view.OnUser(field, &QLineEdit::textChanged, [&model = making.model](const QString& text) {
+    model.SetCaption(TypedText(text), Origin::User);
+  });
+}
+
+QWidget* MakeCombo(const WidgetMaking& making) {
+  auto* combo = new QComboBox(making.window);
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->setCompleter(nullptr);
+  HandTypedText(making, combo->lineEdit());
+  making.view.OnUser(combo, &QComboBox::currentIndexChanged, [&model = making.model](int index) {
+    model.SetSelectedIndex(index, Origin::User);
+  });
+  return combo;
+}
+
+QWidget* MakeEdit(const WidgetMaking& making) {
+  auto* edit = new QLineEdit(making.window);
+  HandTypedText(making, edit);
+  return edit;
+}
+
+// Every item stands on one line of the same height, as in the desktop's list box.
+QWidget* MakeListBox(const WidgetMaking& making) {
+  auto* list = new QListWidget(making.window);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setUniformItemSizes(true);
+  making.view.OnUser(list, &QListWidget::itemSelectionChanged, [list, &model = making.model] {
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    model.SetSelectedIndex(selected.isEmpty() ? -1 : list->row(selected.first()), Origin::User);
+  });
+  return list;
+}
+
+QWidget* MakeGauge(const WidgetMaking& making) { return new Gauge(making.window); }
+
+QWidget* MakeLabel(const WidgetMaking& making) {
+  auto* label = new QLabel(making.window);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setWordWrap(false);
+  return label;
+}
+
+// The factory of each kind, in the order of ControlKind.
+constexpr std::array<WidgetFactory, kControlKindCount> kWidgetFactories = {
+    MakePicture, MakeButton, MakeCheckable<QCheckBox>,        MakeCombo, MakeEdit,
+    MakeListBox, MakeGauge,  MakeCheckable<GroupRadioButton>, MakeLabel};
+
 // --- the views of the controls ---
 
+// The wait cursor belongs to the window itself: a control shows its own cursor, or the
+// arrow.
 QtControlView::QtControlView(QtToolkit& toolkit, ControlModel& model, QWidget* window)
     : kind_(model.Kind()) {
-  switch (kind_) {
-    case ControlKind::Bitmap: {
-      auto* label = new QLabel(window);
-      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      label->setScaledContents(false);
-      widget_ = label;
-      break;
-    }
-    case ControlKind::Button: {
-      auto* button = new QPushButton(window);
-      connections_.push_back(QObject::connect(button, &QPushButton::clicked, button,
-                                              [&toolkit, &model] { toolkit.Click(model); }));
-      widget_ = button;
-      break;
-    }
-    case ControlKind::Check: {
-      auto* box = new QCheckBox(window);
-      connections_.push_back(
-          QObject::connect(box, &QCheckBox::toggled, box, [this, &model](bool on) {
-            if (!refreshing_) model.UserSetChecked(on);
-          }));
-      widget_ = box;
-      break;
-    }
-    case ControlKind::Combo: {
-      auto* combo = new QComboBox(window);
-      combo->setEditable(true);
-      combo->setInsertPolicy(QComboBox::NoInsert);
-      combo->setCompleter(nullptr);
-      combo->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
-      connections_.push_back(QObject::connect(combo, &QComboBox::editTextChanged, combo,
-                                              [this, &model](const QString& text) {
-                                                if (!refreshing_)
-                                                  model.UserSetCaption(TypedText(text));
-                                              }));
-      connections_.push_back(QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
-                                              [this, &model](int index) {
-                                                if (!refreshing_) model.UserSetSelectedIndex(index);
-                                              }));
-      widget_ = combo;
-      break;
-    }
-    case ControlKind::Edit: {
-      auto* edit = new QLineEdit(window);
-      edit->setMaxLength(std::numeric_limits<int>::max());
-      connections_.push_back(QObject::connect(edit, &QLineEdit::textChanged, edit,
-                                              [this, &model](const QString& text) {
-                                                if (!refreshing_)
-                                                  model.UserSetCaption(TypedText(text));
-                                              }));
-      widget_ = edit;
-      break;
-    }
-    case ControlKind::ListBox: {
-      auto* list = new QListWidget(window);
-      list->setSelectionMode(QAbstractItemView::SingleSelection);
-      connections_.push_back(
-          QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this, &model] {
-            if (!refreshing_) model.UserSetSelectedIndex(UserSelectedRow());
-          }));
-      widget_ = list;
-      break;
-    }
-    case ControlKind::Progress: widget_ = new Gauge(window); break;
-    case ControlKind::Radio: {
-      auto* radio = new GroupRadioButton(window);
-      connections_.push_back(
-          QObject::connect(radio, &QRadioButton::toggled, radio, [this, &model](bool on) {
-            if (!refreshing_) model.UserSetChecked(on);
-          }));
-      widget_ = radio;
-      break;
-    }
-    case ControlKind::Text: {
-      auto* label = new QLabel(window);
-      label->setTextFormat(Qt::PlainText);
-      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      label->setWordWrap(false);
-      widget_ = label;
-      break;
-    }
-  }
-  // The wait cursor belongs to the window itself: a control shows its own cursor, or the
-  // arrow.
+  widget_ =
+      kWidgetFactories[static_cast<size_t>(kind_)](WidgetMaking{toolkit, model, *this, window});
   if (!widget_->testAttribute(Qt::WA_SetCursor)) widget_->setCursor(Qt::ArrowCursor);
   FlagScope scope(refreshing_);
-  const Bounds b = model.GetBounds();
-  widget_->setGeometry(ControlCoordinate(b.left), ControlCoordinate(b.top), ControlExtent(b.width),
-                       ControlExtent(b.height));
+  ShowBounds(model);
   widget_->setEnabled(model.Enabled());
   widget_->setVisible(model.Visible());
 }
@@ -293,12 +307,7 @@ void QtControlView::Refresh(const ControlModel& model, Change change) {
   FlagScope scope(refreshing_);
   switch (change) {
     case Change::Name: widget_->setObjectName(ShownText(model.Name())); break;
-    case Change::Bounds: {
-      const Bounds b = model.GetBounds();
-      widget_->setGeometry(ControlCoordinate(b.left), ControlCoordinate(b.top),
-                           ControlExtent(b.width), ControlExtent(b.height));
-      break;
-    }
+    case Change::Bounds: ShowBounds(model); break;
     case Change::Visible: widget_->setVisible(model.Visible()); break;
     case Change::Enabled: widget_->setEnabled(model.Enabled()); break;
     case Change::Caption: ShowCaption(model); break;
@@ -314,14 +323,16 @@ void QtControlView::Refresh(const ControlModel& model, Change change) {
         if (auto* label = qobject_cast<QLabel*>(widget_.data())) label->clear();
       }
       break;
-    case Change::Items:
-      ShowItems(model);
-      ShowSelection(model);
-      break;
     case Change::Selection: ShowSelection(model); break;
     case Change::Focus: widget_->setFocus(Qt::OtherFocusReason); break;
     case Change::Cursor: break;
   }
+}
+
+void QtControlView::ShowBounds(const ControlModel& model) {
+  const Bounds b = model.GetBounds();
+  widget_->setGeometry(ControlCoordinate(b.left), ControlCoordinate(b.top), ControlExtent(b.width),
+                       ControlExtent(b.height));
 }
 
 void QtControlView::ShowCaption(const ControlModel& model) {
@@ -346,57 +357,45 @@ void QtControlView::ShowCaption(const ControlModel& model) {
   }
 }
 
-void QtControlView::InsertShownItem(int index, const std::string& text) {
-  if (auto* list = qobject_cast<QListWidget*>(widget_.data())) {
-    list->insertItem(index, ShownText(text));
-  } else if (auto* combo = qobject_cast<QComboBox*>(widget_.data())) {
-    combo->insertItem(index, ShownText(text));
+// One row changes, or every row at once; the widget's own selection then follows the
+// model's again, and a combo box's text too, which Qt changes with its items.
+void QtControlView::RefreshItems(const ControlModel& model, ItemChange change, std::int32_t index) {
+  if (!widget_) return;
+  FlagScope scope(refreshing_);
+  auto* list = qobject_cast<QListWidget*>(widget_.data());
+  auto* combo = qobject_cast<QComboBox*>(widget_.data());
+  if (list == nullptr && combo == nullptr) return;
+  const auto row = static_cast<int>(index);
+  switch (change) {
+    case ItemChange::Inserted:
+      if (list) list->insertItem(row, ShownText(model.Item(index)));
+      if (combo) combo->insertItem(row, ShownText(model.Item(index)));
+      break;
+    case ItemChange::Removed:
+      if (list) delete list->takeItem(row);
+      if (combo) combo->removeItem(row);
+      break;
+    case ItemChange::Replaced:
+      if (list) list->item(row)->setText(ShownText(model.Item(index)));
+      if (combo) combo->setItemText(row, ShownText(model.Item(index)));
+      break;
+    case ItemChange::Cleared:
+    case ItemChange::AllReplaced: {
+      QStringList items;
+      items.reserve(model.ItemCount());
+      for (std::int32_t i = 0; i < model.ItemCount(); ++i) items << ShownText(model.Item(i));
+      if (list) {
+        list->clear();
+        list->addItems(items);
+      }
+      if (combo) {
+        combo->clear();
+        combo->addItems(items);
+      }
+      break;
+    }
   }
-  shownItems_.insert(shownItems_.begin() + index, text);
-}
-
-void QtControlView::RemoveShownItem(int index) {
-  if (auto* list = qobject_cast<QListWidget*>(widget_.data())) {
-    delete list->takeItem(index);
-  } else if (auto* combo = qobject_cast<QComboBox*>(widget_.data())) {
-    combo->removeItem(index);
-  }
-  shownItems_.erase(shownItems_.begin() + index);
-}
-
-// The model reports each insertion and deletion on its own, so an item change is found
-// from the end of the list: an item added at the end costs one comparison. Any other
-// change is found from both ends and the differing middle replaced.
-void QtControlView::ShowItems(const ControlModel& model) {
-  if (kind_ != ControlKind::ListBox && kind_ != ControlKind::Combo) return;
-  const int count = model.ItemCount();
-  const int shown = static_cast<int>(shownItems_.size());
-  if (count == 0) {
-    if (auto* list = qobject_cast<QListWidget*>(widget_.data())) list->clear();
-    if (auto* combo = qobject_cast<QComboBox*>(widget_.data())) combo->clear();
-    shownItems_.clear();
-    return;
-  }
-  // The items equal at the end of both lists.
-  const auto commonEnd = [&](int limit) {
-    int same = 0;
-    while (same < limit && model.Item(count - 1 - same) == shownItems_[shown - 1 - same]) ++same;
-    return same;
-  };
-  if (count == shown + 1) {
-    const int at = count - 1 - commonEnd(shown);
-    InsertShownItem(at, model.Item(at));
-    return;
-  }
-  if (count == shown - 1) {
-    RemoveShownItem(shown - 1 - commonEnd(count));
-    return;
-  }
-  int same = 0;
-  while (same < std::min(count, shown) && model.Item(same) == shownItems_[same]) ++same;
-  const int sameEnd = commonEnd(std::min(count, shown) - same);
-  for (int i = shown - sameEnd - 1; i >= same; --i) RemoveShownItem(i);
-  for (int i = same; i < count - sameEnd; ++i) InsertShownItem(i, model.Item(i));
+  ShowSelection(model);
 }
 
 // The selection, and for a combo box its text, which choosing an item would overwrite.
@@ -415,31 +414,22 @@ void QtControlView::ShowSelection(const ControlModel& model) {
   }
 }
 
-int QtControlView::UserSelectedRow() const {
-  const auto* list = qobject_cast<const QListWidget*>(widget_.data());
-  if (list == nullptr) return -1;
-  const QList<QListWidgetItem*> selected = list->selectedItems();
-  return selected.isEmpty() ? -1 : list->row(selected.first());
-}
-
 // A picture stands at its own size in the top-left corner; a part that does not fit the
 // control is cut off.
-std::string QtControlView::ShowPicture(const std::string& path, const std::string& bytes) {
+std::string QtControlView::ShowPicture(const std::string& path, PictureFormat format,
+                                       const std::string& bytes) {
   auto* label = qobject_cast<QLabel*>(widget_.data());
   if (label == nullptr) return {};
-  const size_t dot = path.rfind('.');
-  QString extension =
-      dot == std::string::npos ? QString() : ShownText(path.substr(dot + 1)).toLower();
   std::optional<QImage> image;
-  if (extension == QLatin1String("wmf") || extension == QLatin1String("emf")) {
-    image = extension == QLatin1String("wmf") ? DrawWindowsMetafile(bytes)
-                                              : DrawEnhancedMetafile(bytes);
+  if (format == PictureFormat::WindowsMetafile || format == PictureFormat::EnhancedMetafile) {
+    image = format == PictureFormat::WindowsMetafile ? DrawWindowsMetafile(bytes)
+                                                     : DrawEnhancedMetafile(bytes);
     if (!image) return "Cannot draw metafile " + path;
   } else {
     // The format comes from the extension alone: no reader is asked to guess.
     QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
-    QImageReader reader(&buffer, extension == QLatin1String("ico") ? "ico" : "bmp");
+    QImageReader reader(&buffer, format == PictureFormat::Icon ? "ico" : "bmp");
     reader.setAutoDetectImageFormat(false);
     QImage decoded = reader.read();
     if (decoded.isNull()) return "Cannot draw picture " + path;
@@ -485,8 +475,7 @@ QtToolkit::QtToolkit(int& argc, char** argv, Files& files) {
   // platform knows it.
   window_->winId();
   usedMargins_ = FrameMargins();
-  window_->move(ClampedTo(state.bounds.left, -kWindowCoordinateLimit, kWindowCoordinateLimit),
-                ClampedTo(state.bounds.top, -kWindowCoordinateLimit, kWindowCoordinateLimit));
+  MoveWindow();
   window_->setFixedSize(kInitialClientWidth, kInitialClientHeight);
 
   window_->onClose = [this] { EndProgram(0); };
@@ -532,17 +521,30 @@ void QtToolkit::Refresh(const WindowModel& model, Change change) {
         window_->unsetCursor();
       }
       break;
-    default: break;
+    // The window's name, place on the screen and focus need nothing drawn; the window has no
+    // items, no tick, no progress and no picture.
+    case Change::Name:
+    case Change::Enabled:
+    case Change::Checked:
+    case Change::Progress:
+    case Change::Picture:
+    case Change::Selection:
+    case Change::Focus: break;
   }
 }
 
 // The outer frame's top-left corner goes where the script says; the window manager places
 // the frame (Qt asks it by the window's gravity). The client area follows the outer size.
 void QtToolkit::ShowBounds() {
+  MoveWindow();
+  ShowClientSize();
+}
+
+// The outer frame's top-left corner, within the coordinates a window system can hold.
+void QtToolkit::MoveWindow() {
   const Bounds b = model_->State().bounds;
   window_->move(ClampedTo(b.left, -kWindowCoordinateLimit, kWindowCoordinateLimit),
                 ClampedTo(b.top, -kWindowCoordinateLimit, kWindowCoordinateLimit));
-  ShowClientSize();
 }
 
 // The client area is the outer size less the frame; it is never larger than the screens
@@ -553,15 +555,15 @@ void QtToolkit::ShowClientSize() {
   QSize limit(kWindowCoordinateLimit, kWindowCoordinateLimit);
   if (const QScreen* screen = window_->screen()) limit = limit.boundedTo(screen->virtualSize());
   const Bounds outer = model_->State().bounds;
-  const std::int64_t frameWidth = margins.left() + margins.right();
-  const std::int64_t frameHeight = margins.top() + margins.bottom();
-  const int width =
-      widthAsked_
-          ? static_cast<int>(std::clamp<std::int64_t>(outer.width - frameWidth, 0, limit.width()))
-          : window_->width();
-  const int height = heightAsked_ ? static_cast<int>(std::clamp<std::int64_t>(
-                                        outer.height - frameHeight, 0, limit.height()))
-                                  : window_->height();
+  const auto inside = [](std::int32_t extent, int frame, int most) {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{extent} - frame, 0, most));
+  };
+  const int width = widthAsked_
+                        ? inside(outer.width, margins.left() + margins.right(), limit.width())
+                        : window_->width();
+  const int height = heightAsked_
+                         ? inside(outer.height, margins.top() + margins.bottom(), limit.height())
+                         : window_->height();
   if (width != window_->width() || height != window_->height() ||
       window_->minimumSize() != window_->maximumSize())
     window_->setFixedSize(width, height);
@@ -608,25 +610,17 @@ void QtToolkit::Click(Control& button) {
 
 // --- boxes and prompts ---
 
-QString TitleOf(BoxKind kind) {
-  switch (kind) {
-    case BoxKind::Error: return QStringLiteral("Error");
-    case BoxKind::Confirm: return QStringLiteral("Confirm");
-    case BoxKind::Warning: return QStringLiteral("Warning");
-    case BoxKind::Information: break;
-  }
-  return QStringLiteral("Information");
-}
+// The title and icon of each kind of box, in the order of BoxKind.
+struct BoxLook {
+  const char* title;
+  QMessageBox::Icon icon;
+};
+constexpr BoxLook kBoxLooks[] = {{"Error", QMessageBox::Critical},
+                                 {"Confirm", QMessageBox::Question},
+                                 {"Warning", QMessageBox::Warning},
+                                 {"Information", QMessageBox::Information}};
 
-QMessageBox::Icon IconOf(BoxKind kind) {
-  switch (kind) {
-    case BoxKind::Error: return QMessageBox::Critical;
-    case BoxKind::Confirm: return QMessageBox::Question;
-    case BoxKind::Warning: return QMessageBox::Warning;
-    case BoxKind::Information: break;
-  }
-  return QMessageBox::Information;
-}
+const BoxLook& LookOf(BoxKind kind) { return kBoxLooks[static_cast<size_t>(kind)]; }
 
 // The application's title: the executable's name without its extension.
 QString ApplicationTitle() {
@@ -655,8 +649,14 @@ BoxResult QtToolkit::RunBox(QMessageBox::Icon icon, const QString& title, const 
   }
 }
 
+BoxResult QtToolkit::RunBox(BoxKind kind, const std::string& text,
+                            QMessageBox::StandardButtons buttons) {
+  const BoxLook& look = LookOf(kind);
+  return RunBox(look.icon, QString::fromLatin1(look.title), text, buttons);
+}
+
 void QtToolkit::ShowMessage(BoxKind kind, const std::string& text) {
-  RunBox(IconOf(kind), TitleOf(kind), text, QMessageBox::Ok);
+  RunBox(kind, text, QMessageBox::Ok);
 }
 
 BoxResult QtToolkit::MessageBox(BoxKind kind, BoxButtons buttons, const std::string& text) {
@@ -669,13 +669,13 @@ BoxResult QtToolkit::MessageBox(BoxKind kind, BoxButtons buttons, const std::str
       break;
     case BoxButtons::YesNo: shown = QMessageBox::Yes | QMessageBox::No; break;
   }
-  return RunBox(IconOf(kind), TitleOf(kind), text, shown);
+  return RunBox(kind, text, shown);
 }
 
 // A question is an information box with Yes and No.
 bool QtToolkit::Ask(const std::string& question) {
-  return RunBox(QMessageBox::Information, TitleOf(BoxKind::Information), question,
-                QMessageBox::Yes | QMessageBox::No) == BoxResult::Yes;
+  return RunBox(BoxKind::Information, question, QMessageBox::Yes | QMessageBox::No) ==
+         BoxResult::Yes;
 }
 
 // OK gives the field's text, Cancel or the frame the fallback. A field left as it was gives

@@ -15,9 +15,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
+#include "platform/common/display_text.h"
 #include "platform/common/window_model.h"
 #include "platform/errors.h"
 #include "platform/qt/qt_widgets.h"
@@ -157,6 +159,53 @@ TEST(QtControls, PlatformErrorInAClickShowsTheToolkitBoxAndTheWindowStays) {
   }
 }
 
+// Closes every message box shown while it lives, keeping the texts.
+class BoxesClosed {
+ public:
+  BoxesClosed() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        texts << box->text();
+        box->buttons().first()->click();
+      }
+    });
+    timer_.start();
+  }
+  QStringList texts;
+
+ private:
+  QTimer timer_;
+};
+
+TEST(QtControls, AButtonWhoseLineFailedRunsNothingWhenClicked) {
+  Runtime runtime;
+  ASSERT_EQ(runtime.Start("button invalid;1;1;40;20;Invalid\n"
+                          "button taken;1;50;40;20;Taken\n"
+                          ":invalid\n"
+                          "button bad name;30;1;40;20;Half one\n"
+                          ":taken\n"
+                          "button taken;30;50;40;20;Half two\n"),
+            std::nullopt);
+  BoxesClosed boxes;
+  QTest::mouseClick(Widget<QPushButton>("invalid"), Qt::LeftButton);
+  QTest::mouseClick(Widget<QPushButton>("taken"), Qt::LeftButton);
+  // Both half-made buttons stand on the window, without name, caption or size (their lines
+  // failed before those steps), but the keyboard still reaches and presses them.
+  QList<QPushButton*> halves;
+  for (auto* button : ZrWindow()->findChildren<QPushButton*>())
+    if (button->objectName().isEmpty()) halves << button;
+  ASSERT_EQ(halves.size(), 2);
+  for (QPushButton* half : halves) {
+    EXPECT_TRUE(half->isVisible());
+    half->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(half, Qt::Key_Space);
+  }
+  // A run from the top would have made the first buttons again, which the toolkit refuses.
+  EXPECT_EQ(boxes.texts, (QStringList{QStringLiteral("''bad name'' is not a valid component name."),
+                                      QStringLiteral("A component named taken already exists.")}));
+}
+
 TEST(QtControls, AButtonMayClearItselfInItsOwnClick) {
   Runtime runtime;
   ASSERT_EQ(runtime.Start("button go;1;1;40;20;first\n"
@@ -239,6 +288,15 @@ TEST(QtControls, ItemChangesKeepTheWidgetsItemsEqualToTheModels) {
       {"delete last", [](Control& c) { c.DeleteItem(c.ItemCount() - 1); }},
       {"delete one of equal", [](Control& c) { c.DeleteItem(1); }},
       {"delete out of range", [](Control& c) { c.DeleteItem(99); }},
+      {"replace", [](Control& c) { c.ReplaceItem(1, "r"); }},
+      {"select again", [](Control& c) { c.SetSelectedIndex(0); }},
+      {"replace the selected", [](Control& c) { c.ReplaceItem(0, "s"); }},
+      {"replace all",
+       [](Control& c) {
+         c.SetItems({"p", "q", "p", "\x80"});
+       }},
+      {"select the last", [](Control& c) { c.SetSelectedIndex(3); }},
+      {"replace all while selected", [](Control& c) { c.SetItems({"one"}); }},
       {"clear", [](Control& c) { c.ClearItems(); }},
       {"add after clear", [](Control& c) { c.AddItem("\xe9"); }},
   };

@@ -22,7 +22,9 @@
 
 #include "interpreter/state.h"
 #include "interpreter/text.h"
+#include "platform/common/io_errors.h"
 #include "platform/errors.h"
+#include "platform/headless/fixed_clock.h"
 #include "platform/headless/headless_toolkit.h"
 #include "platform/posix/posix_platform.h"
 #include "startup/program.h"
@@ -154,15 +156,138 @@ void WriteScriptFileFor(const std::string& executable, const std::string& script
   files.WriteFile(PackedScriptPath(executable), StoredScript(script));
 }
 
-// A directory on a read-only medium. When the test may mount file systems (as root, in a
-// mount namespace of its own where it can have one), it is a tmpfs that Seal remounts
-// read-only. Otherwise the platform layer's test hook stands in: with ZR_TEST_READONLY_DIR
-// naming the directory, the runtime takes every file in it as read-only and cannot clear
-// the attribute, as on a read-only medium.
+// The files of a read-only medium where none can be mounted: every file in [medium] or
+// below it has the read-only attribute and keeps it, and nothing there can be written,
+// deleted, renamed or created, as on a read-only medium; everything else is [files]' own.
+class ReadOnlyMediumFiles : public Files {
+ public:
+  ReadOnlyMediumFiles(Files& files, const std::string& medium)
+      : files_(files), medium_(std::filesystem::weakly_canonical(medium)) {}
+
+  std::string_view PathDelimiters() const override { return files_.PathDelimiters(); }
+  std::string ReadFile(const std::string& path) override { return files_.ReadFile(path); }
+  void WriteFile(const std::string& path, std::string_view bytes) override {
+    if (OnMedium(path)) throw PlatformError("Cannot create file " + path);
+    files_.WriteFile(path, bytes);
+  }
+  bool Exists(const std::string& path) override { return files_.Exists(path); }
+  std::optional<FoundEntry> FindFirst(const std::string& pattern) override {
+    return files_.FindFirst(pattern);
+  }
+  bool IsReadOnly(const std::string& path) override {
+    return (OnMedium(path) && files_.Exists(path)) || files_.IsReadOnly(path);
+  }
+  void SetReadOnly(const std::string& path, bool readOnly) override {
+    if (!OnMedium(path)) files_.SetReadOnly(path, readOnly);
+  }
+  void DeleteFile(const std::string& path) override {
+    Refuse(path);
+    files_.DeleteFile(path);
+  }
+  void RenameFile(const std::string& from, const std::string& to) override {
+    Refuse(from);
+    Refuse(to);
+    files_.RenameFile(from, to);
+  }
+  void CopyFile(const std::string& source, const std::string& target) override {
+    Refuse(target);
+    files_.CopyFile(source, target);
+  }
+  void ChangeDirectory(const std::string& path) override { files_.ChangeDirectory(path); }
+  void CreateDirectory(const std::string& path) override {
+    Refuse(path);
+    files_.CreateDirectory(path);
+  }
+  void RemoveDirectory(const std::string& path) override {
+    Refuse(path);
+    files_.RemoveDirectory(path);
+  }
+  std::string CurrentDirectory() override { return files_.CurrentDirectory(); }
+  std::string SystemDirectory() override { return files_.SystemDirectory(); }
+  RelaunchPlace RelaunchPlaceFor(const std::string& name) override {
+    return files_.RelaunchPlaceFor(name);
+  }
+
+ private:
+  bool OnMedium(const std::string& path) const {
+    std::error_code ignored;
+    const std::filesystem::path full =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(path), ignored);
+    return std::mismatch(medium_.begin(), medium_.end(), full.begin(), full.end()).first ==
+           medium_.end();
+  }
+  // A change on the medium is refused as the system refuses it on a read-only medium.
+  void Refuse(const std::string& path) const {
+    if (OnMedium(path)) throw PlatformError(IoErrorMessage(kAccessDenied));
+  }
+
+  Files& files_;
+  std::filesystem::path medium_;
+};
+
+// The process of a runtime installed at [path] and started with [arguments], whose image
+// carries [relaunchFlag].
+class InstalledProcess : public Process {
+ public:
+  InstalledProcess(std::string path, std::vector<std::string> arguments,
+                   unsigned char relaunchFlag = 1)
+      : path_(std::move(path)), arguments_(std::move(arguments)), relaunchFlag_(relaunchFlag) {}
+  std::string ExecutablePath() override { return path_; }
+  std::vector<std::string> Arguments() override { return arguments_; }
+  unsigned char RelaunchFlag() override { return relaunchFlag_; }
+
+ private:
+  std::string path_;
+  std::vector<std::string> arguments_;
+  unsigned char relaunchFlag_;
+};
+
+// Sets environment variables for as long as it lives.
+class EnvironmentScope {
+ public:
+  explicit EnvironmentScope(const std::map<std::string, std::string>& values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name.c_str());
+      old_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      ::setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
+  ~EnvironmentScope() {
+    for (const auto& [name, value] : old_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+  EnvironmentScope(const EnvironmentScope&) = delete;
+  EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> old_;
+};
+
+// How a test stands on a read-only medium.
+enum class MediumKind {
+  // A tmpfs remounted read-only, from which the built runtime is started: only where the
+  // test may mount file systems (as root, in a mount namespace of its own).
+  Mounted,
+  // The start-up sequence of the package run in this process on files that
+  // ReadOnlyMediumFiles shows as a read-only medium's; the programs it starts are real.
+  SeenThroughFiles,
+};
+
+void PrintTo(MediumKind kind, std::ostream* out) {
+  *out << (kind == MediumKind::Mounted ? "Mounted" : "SeenThroughFiles");
+}
+
+// A directory on a read-only medium of [kind].
 class ReadOnlyMedium {
  public:
-  explicit ReadOnlyMedium(const std::string& path) : path_(path) {
+  ReadOnlyMedium(const std::string& path, MediumKind kind) : path_(path), kind_(kind) {
     std::filesystem::create_directories(path_);
+    if (kind_ != MediumKind::Mounted) return;
     static const bool ownNamespace =
         ::unshare(CLONE_NEWNS) == 0 &&
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
@@ -175,31 +300,52 @@ class ReadOnlyMedium {
   ReadOnlyMedium(const ReadOnlyMedium&) = delete;
   ReadOnlyMedium& operator=(const ReadOnlyMedium&) = delete;
 
-  const std::string& path() const { return path_; }
+  // Whether the medium can be had here.
+  bool Available() const { return kind_ != MediumKind::Mounted || mounted_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
-  // Makes the medium read-only; a real remount when the medium is mounted.
+  // Makes the medium read-only: a real remount when it is mounted.
   void Seal() {
-    if (mounted_) {
-      mounted_read_only_ =
-          ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-      ASSERT_TRUE(mounted_read_only_) << "remounting " << path_ << " read-only";
-      // A real read-only medium refuses every write, root's included.
-      ASSERT_LT(::open((path_ + "/probe").c_str(), O_WRONLY | O_CREAT, 0644), 0);
-      ASSERT_FALSE(Exists(path_ + "/probe"));
-    }
+    if (!mounted_) return;
+    ASSERT_EQ(::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << "remounting " << path_ << " read-only";
+    // A real read-only medium refuses every write, root's included.
+    ASSERT_LT(::open((path_ + "/probe").c_str(), O_WRONLY | O_CREAT, 0644), 0);
+    ASSERT_FALSE(Exists(path_ + "/probe"));
   }
-  // The environment the runtime needs to see the medium as read-only.
-  std::map<std::string, std::string> Environment() const {
-    if (mounted_read_only_) return {};
-    return {{"ZR_TEST_READONLY_DIR", path_}};
+  // Starts the package [name] on the medium with no arguments and with [system] as the
+  // system directory; its exit status.
+  std::optional<int> Start(const std::string& name, const std::string& system) const {
+    const std::string package = File(name);
+    if (kind_ == MediumKind::Mounted) return RunToEnd(package, {}, {{"ZR_SYSTEM_DIR", system}});
+    // Programs that the start-up sequence starts inherit the environment.
+    const EnvironmentScope environment({{"ZR_SYSTEM_DIR", system},
+                                        {"QT_QPA_PLATFORM", "offscreen"},
+                                        {"ZR_RUNTIME", ZR_RUNTIME_PATH}});
+    const std::filesystem::path directory = std::filesystem::current_path();
+    PosixFiles posix;
+    ReadOnlyMediumFiles files(posix, path_);
+    PosixIniFiles ini(files);
+    const std::string image = ReadBytes(package);
+    const std::string marker = RelaunchMarker();
+    const size_t flag = image.find(marker) + marker.size();
+    InstalledProcess process(package, {}, flag < image.size() ? image[flag] : 1);
+    PosixClock clock;
+    std::ostringstream out;
+    HeadlessToolkit toolkit(out, out, files);
+    PosixShell shell;
+    Platform platform{files, ini, shell, process, clock, toolkit};
+    Interpreter in(platform,
+                   ScriptSource{ScriptFileFor(package, files.PathDelimiters()), true, true});
+    std::optional<int> status = StartProgram(in, StartupKind::Runtime);
+    if (!status) status = toolkit.RunEventLoop();
+    std::filesystem::current_path(directory);
+    return status;
   }
-  // Whether the medium is a file system of its own (read-only once sealed).
-  bool RealMount() const { return mounted_; }
 
  private:
   std::string path_;
+  MediumKind kind_;
   bool mounted_ = false;
-  bool mounted_read_only_ = false;
 };
 
 // --- the relaunch flag ---
@@ -238,15 +384,11 @@ TEST(RelaunchFlag, AnImageWithoutExactlyOneMarkerIsLeftAlone) {
 
 // --- the read-only relaunch ---
 
-class RelaunchTest : public ::testing::Test {
+class RelaunchTest : public ::testing::TestWithParam<MediumKind> {
  protected:
-  RelaunchTest() : medium_(dir_.File("medium")), system_(dir_.File("system")) {}
-
-  // The environment of a runtime started from the medium.
-  std::map<std::string, std::string> Environment() const {
-    auto environment = medium_.Environment();
-    environment["ZR_SYSTEM_DIR"] = system_;
-    return environment;
+  RelaunchTest() : medium_(dir_.File("medium"), GetParam()), system_(dir_.File("system")) {}
+  void SetUp() override {
+    if (!medium_.Available()) GTEST_SKIP() << "no file system can be mounted here";
   }
 
   test::TempDir dir_;
@@ -254,8 +396,7 @@ class RelaunchTest : public ::testing::Test {
   std::string system_;
 };
 
-TEST_F(RelaunchTest, APackageOnAReadOnlyMediumRunsItsCopyInTheSystemDirectory) {
-  SCOPED_TRACE(medium_.RealMount() ? "a read-only tmpfs" : "the test hook ZR_TEST_READONLY_DIR");
+TEST_P(RelaunchTest, APackageOnAReadOnlyMediumRunsItsCopyInTheSystemDirectory) {
   const std::string inPlace = dir_.File("ran-in-place");
   const std::string copyRan = dir_.File("copy-ran");
   Pack(dir_, MarkingScript(inPlace), medium_.File("setup"));
@@ -266,7 +407,7 @@ TEST_F(RelaunchTest, APackageOnAReadOnlyMediumRunsItsCopyInTheSystemDirectory) {
   WriteScriptFileFor(system_ + "/setup/setup", MarkingScript(copyRan));
   const std::string target = system_ + "/setup/setup";
 
-  ASSERT_EQ(RunToEnd(medium_.File("setup"), {}, Environment()), 0);
+  ASSERT_EQ(medium_.Start("setup", system_), 0);
   ASSERT_TRUE(Eventually([&] { return Exists(copyRan); })) << "the copy did not run";
   EXPECT_FALSE(Exists(inPlace));
   EXPECT_EQ(ReadBytes(target), ReadBytes(medium_.File("setup")));
@@ -275,7 +416,7 @@ TEST_F(RelaunchTest, APackageOnAReadOnlyMediumRunsItsCopyInTheSystemDirectory) {
   std::filesystem::remove(copyRan);
   const timespec old[2] = {{978307200, 0}, {978307200, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), old, 0), 0);
-  ASSERT_EQ(RunToEnd(medium_.File("setup"), {}, Environment()), 0);
+  ASSERT_EQ(medium_.Start("setup", system_), 0);
   ASSERT_TRUE(Eventually([&] { return Exists(copyRan); })) << "the copy did not run again";
   EXPECT_FALSE(Exists(inPlace));
   struct stat st {};
@@ -283,27 +424,34 @@ TEST_F(RelaunchTest, APackageOnAReadOnlyMediumRunsItsCopyInTheSystemDirectory) {
   EXPECT_EQ(st.st_mtim.tv_sec, 978307200);
 }
 
-TEST_F(RelaunchTest, WithTheFlagOffThePackageRunsInPlace) {
-  SCOPED_TRACE(medium_.RealMount() ? "a read-only tmpfs" : "the test hook ZR_TEST_READONLY_DIR");
+TEST_P(RelaunchTest, WithTheFlagOffThePackageRunsInPlace) {
   const std::string inPlace = dir_.File("ran-in-place");
   Pack(dir_, MarkingScript(inPlace), medium_.File("setup"), {"--no-relaunch"});
   medium_.Seal();
-  ASSERT_EQ(RunToEnd(medium_.File("setup"), {}, Environment()), 0);
+  ASSERT_EQ(medium_.Start("setup", system_), 0);
   EXPECT_TRUE(Exists(inPlace));
   EXPECT_FALSE(Exists(system_ + "/setup/setup"));
 }
 
-TEST_F(RelaunchTest, OnAWritableMediumTheReadOnlyAttributeIsClearedAndThePackageRunsInPlace) {
-  const std::string inPlace = dir_.File("ran-in-place");
-  const std::string package = dir_.File("setup");
-  Pack(dir_, MarkingScript(inPlace), package);
+INSTANTIATE_TEST_SUITE_P(Media, RelaunchTest,
+                         ::testing::Values(MediumKind::Mounted, MediumKind::SeenThroughFiles),
+                         [](const ::testing::TestParamInfo<MediumKind>& info) {
+                           return ::testing::PrintToString(info.param);
+                         });
+
+TEST(Relaunch, OnAWritableMediumTheReadOnlyAttributeIsClearedAndThePackageRunsInPlace) {
+  test::TempDir dir;
+  const std::string system = dir.File("system");
+  const std::string inPlace = dir.File("ran-in-place");
+  const std::string package = dir.File("setup");
+  Pack(dir, MarkingScript(inPlace), package);
   ASSERT_EQ(::chmod(package.c_str(), 0555), 0);
-  ASSERT_EQ(RunToEnd(package, {}, {{"ZR_SYSTEM_DIR", system_}}), 0);
+  ASSERT_EQ(RunToEnd(package, {}, {{"ZR_SYSTEM_DIR", system}}), 0);
   EXPECT_TRUE(Exists(inPlace));
   struct stat st {};
   ASSERT_EQ(::stat(package.c_str(), &st), 0);
   EXPECT_NE(st.st_mode & S_IWUSR, 0u);
-  EXPECT_FALSE(Exists(system_ + "/setup/setup"));
+  EXPECT_FALSE(Exists(system + "/setup/setup"));
 }
 
 // --- the self-replacement protocol ---
@@ -385,20 +533,8 @@ TEST(SelfReplacement, AMissingTargetIsWrittenAtOnce) {
   EXPECT_TRUE(Eventually([&] { return !Exists(dir.File("temp0a0.exe")); }));
 }
 
-// The process of a runtime installed at [path] and started with [arguments].
-class InstalledProcess : public Process {
- public:
-  InstalledProcess(std::string path, std::vector<std::string> arguments)
-      : path_(std::move(path)), arguments_(std::move(arguments)) {}
-  std::string ExecutablePath() override { return path_; }
-  std::vector<std::string> Arguments() override { return arguments_; }
-  unsigned char RelaunchFlag() override { return 1; }
-
- private:
-  std::string path_;
-  std::vector<std::string> arguments_;
-};
-
+// The give-up time is counted on a clock whose tick moves on by the retry pause at every
+// reading, so the five seconds pass in a few hundred readings and no time at all.
 TEST(SelfReplacement, AFileThatCannotBeDeletedEndsTheStartWithAnApplicationError) {
   test::TempDir dir;
   // A directory where temp0a0.exe is expected is never deleted as a file.
@@ -408,20 +544,20 @@ TEST(SelfReplacement, AFileThatCannotBeDeletedEndsTheStartWithAnApplicationError
   PosixFiles files;
   PosixIniFiles ini(files);
   InstalledProcess process(dir.File("app"), {"deltemp"});
-  PosixClock clock;
+  FixedClock clock(LocalTime{}, kDeletionRetryMilliseconds);
   std::ostringstream out;
   HeadlessToolkit toolkit(out, out, files);
   HeadlessShell shell(toolkit);
   Platform platform{files, ini, shell, process, clock, toolkit};
   Interpreter in(platform, ScriptSource{dir.File("app.dll"), true, true});
 
-  const auto begin = Clock::now();
+  const std::uint64_t begin = clock.TickMilliseconds();
   EXPECT_EQ(StartProgram(in, StartupKind::Runtime), 1);
-  const auto waited = Clock::now() - begin;
+  const std::uint64_t waited = clock.TickMilliseconds() - begin;
   EXPECT_EQ(out.str(), "application-error: Cannot delete temp0a0.exe: File access denied\n");
-  // The tick counts whole milliseconds, so the bound may be reached up to 1 ms early.
-  EXPECT_GE(waited, std::chrono::milliseconds(kDeletionGiveUpMilliseconds - 1));
-  EXPECT_LT(waited, std::chrono::milliseconds(kDeletionGiveUpMilliseconds) + 3s);
+  // It gives up at the first look at the tick past the give-up time, not before.
+  EXPECT_GE(waited, kDeletionGiveUpMilliseconds);
+  EXPECT_LT(waited, kDeletionGiveUpMilliseconds + 10 * kDeletionRetryMilliseconds);
 }
 
 // --- the section and the script file ---

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "dialogs/dialog.h"
 #include "interpreter/run.h"
 #include "interpreter/text.h"
 #include "platform/errors.h"
@@ -185,9 +186,13 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
         for (const std::string& line : DumpLines(in)) toolkit.WriteLine(line);
         break;
       case ActionKind::Click: {
-        // A button the user cannot reach (hidden, disabled, or on a hidden window) cannot
-        // be clicked either.
-        ControlModel* button = FindOnWindow(toolkit, action.name, {ControlKind::Button});
+        // The button is found in ControlTable, as the script's commands find it: one whose
+        // creation failed is out of reach. A button the user cannot reach (hidden, disabled,
+        // or on a hidden window) cannot be clicked either. A button without a name is found
+        // by the empty name.
+        const std::optional<FoundControl> found =
+            FindControl(in, TrimSpaces(action.name), {ControlKind::Button});
+        Control* button = found ? found->control : nullptr;
         if (button == nullptr || !button->Visible() || !button->Enabled() ||
             !toolkit.Window().visible) {
           toolkit.WriteLine("no-button: " + EscapeTranscript(action.name));
@@ -204,7 +209,7 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
           toolkit.WriteLine("no-control: " + EscapeTranscript(action.name));
           break;
         }
-        field->UserSetCaption(action.value);
+        field->SetCaption(action.value, Origin::User);
         break;
       }
       case ActionKind::Select: {
@@ -216,9 +221,9 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
         }
         // An index with no item clears the selection, as -1 does; a combo box keeps its text.
         // Picking an item from a combo box's drop-down makes it the box's text.
-        list->UserSetSelectedIndex(ToInteger(action.value));
+        list->SetSelectedIndex(ToInteger(action.value), Origin::User);
         if (list->Kind() == ControlKind::Combo && list->SelectedIndex() >= 0)
-          list->UserSetCaption(list->Item(list->SelectedIndex()));
+          list->SetCaption(list->Item(list->SelectedIndex()), Origin::User);
         break;
       }
       case ActionKind::Check: {
@@ -228,7 +233,7 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
           toolkit.WriteLine("no-control: " + EscapeTranscript(action.name));
           break;
         }
-        box->UserSetChecked(action.value == "1");
+        box->SetChecked(action.value == "1", Origin::User);
         break;
       }
     }
