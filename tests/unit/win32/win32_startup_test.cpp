@@ -7,16 +7,20 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/headless/headless_toolkit.h"
 #include "platform/host.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/windows_api.h"
+#include "startup/program.h"
 #include "startup/script.h"
 #include "startup/startup.h"
 #include "tests/common/processes.h"
+#include "tests/common/read_only_medium_files.h"
 #include "tests/common/temp_dir.h"
 #include "tools/zrtool/pack.h"
 
@@ -119,6 +123,79 @@ class Win32RelaunchTest : public ::testing::Test {
   std::string package_;
   RelaunchPlace place_;
 };
+
+// The process of a runtime installed at [path], whose image carries [relaunchFlag].
+class InstalledProcess : public Process {
+ public:
+  InstalledProcess(std::string path, unsigned char relaunchFlag)
+      : path_(std::move(path)), relaunchFlag_(relaunchFlag) {}
+  std::string ExecutablePath() override { return path_; }
+  std::vector<std::string> Arguments() override { return {}; }
+  unsigned char RelaunchFlag() override { return relaunchFlag_; }
+
+ private:
+  std::string path_;
+  unsigned char relaunchFlag_;
+};
+
+// The start-up sequence of [package] run in this process on files that show [medium] as a
+// read-only medium (wine has none to offer); the programs it starts are real.
+std::optional<int> StartOnMedium(const std::string& package, const std::string& medium) {
+  char before[MAX_PATH + 1];
+  ::GetCurrentDirectoryA(sizeof before, before);
+  Win32Files windows;
+  test::ReadOnlyMediumFiles files(windows, medium);
+  Win32IniFiles ini(files);
+  InstalledProcess process(package, static_cast<unsigned char>(ReadBytes(package)[2]));
+  Win32Clock clock;
+  std::ostringstream out;
+  HeadlessToolkit toolkit(out, out, files);
+  Win32Shell shell;
+  Platform platform{files, ini, shell, process, clock, toolkit};
+  Interpreter in(platform,
+                 ScriptSource{ScriptFileFor(package, files.PathDelimiters()), true, true});
+  std::optional<int> status = StartProgram(in, StartupKind::Runtime);
+  if (!status) status = toolkit.RunEventLoop();
+  ::SetCurrentDirectoryA(before);
+  return status;
+}
+
+FILETIME LastWrite(const std::string& path) {
+  FILETIME written{};
+  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ::GetFileTime(file, nullptr, nullptr, &written);
+  ::CloseHandle(file);
+  return written;
+}
+
+TEST_F(Win32RelaunchTest, OnAReadOnlyMediumThePackageRunsItsCopyOnTheWindowsDrive) {
+  const std::string medium = dir_.File("medium");
+  ASSERT_TRUE(::CreateDirectoryA(medium.c_str(), nullptr));
+  const std::string package = medium + "\\" + name_;
+  const std::string inPlace = dir_.File("ran-in-place");
+  const std::string copyRan = dir_.File("copy-ran");
+  Pack(dir_, MarkingScript(inPlace), package);
+  // The relaunch copies only the executable: its script file waits in the relaunch
+  // directory, put there by the package's installer.
+  ASSERT_TRUE(::CreateDirectoryA(place_.directory.c_str(), nullptr));
+  WriteScriptFileFor(place_.target, MarkingScript(copyRan));
+
+  ASSERT_EQ(StartOnMedium(package, medium), 0);
+  ASSERT_TRUE(Eventually([&] { return Exists(copyRan); })) << "the copy did not run";
+  EXPECT_FALSE(Exists(inPlace));
+  EXPECT_EQ(ReadBytes(place_.target), ReadBytes(package));
+
+  // Started again, the package starts the copy that is there without writing it again.
+  ASSERT_TRUE(::RemoveDirectoryA(copyRan.c_str()));
+  const FILETIME written = LastWrite(place_.target);
+  std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(StartOnMedium(package, medium), 0);
+  ASSERT_TRUE(Eventually([&] { return Exists(copyRan); })) << "the copy did not run again";
+  EXPECT_FALSE(Exists(inPlace));
+  const FILETIME again = LastWrite(place_.target);
+  EXPECT_EQ(::CompareFileTime(&written, &again), 0);
+}
 
 TEST_F(Win32RelaunchTest, OnAWritableDiskTheReadOnlyAttributeIsClearedAndThePackageRunsInPlace) {
   const std::string inPlace = dir_.File("ran-in-place");
