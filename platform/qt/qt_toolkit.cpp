@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -45,6 +46,9 @@ namespace {
 constexpr int kFontPixelSize = 11;
 // X11 coordinates are 16-bit: a window stands within these.
 constexpr int kWindowCoordinateLimit = 32767;
+// How long the packagers' switches wait for the first paint of the shown window, in
+// milliseconds, before they act without it.
+constexpr int kUnpaintedPatience = 10000;
 
 int ClampedTo(std::int32_t value, int low, int high) {
   return static_cast<int>(std::clamp<std::int64_t>(value, low, high));
@@ -175,6 +179,12 @@ class QtToolkit final : public Toolkit, public WindowView {
   QMargins FrameMargins() const;
   void FrameMayHaveChanged();
   void Painted();
+  // Takes the screenshot and ends the program once, as the packagers' switches ask.
+  void FinishShow();
+  // Under ZR_EXIT_AFTER_SHOW=1 nobody is there to answer: a box or dialog titled [title]
+  // is written to standard error with [text] and taken as closed through its frame. Whether
+  // that is so.
+  bool Unattended(const QString& title, const QString& text) const;
   QWidget* BoxOwner() const;
   BoxResult RunBox(QMessageBox::Icon icon, const QString& title, const std::string& text,
                    QMessageBox::StandardButtons buttons);
@@ -194,7 +204,10 @@ class QtToolkit final : public Toolkit, public WindowView {
   bool running_ = false;
   bool ended_ = false;
   int endStatus_ = 0;
+  // ZR_EXIT_AFTER_SHOW=1: the program ends once its window has been shown, and no box
+  // waits for an answer.
   bool exitAfterShow_ = false;
+  bool showFinished_ = false;
   // Where the first picture of the shown window goes (ZR_SCREENSHOT), if anywhere.
   QString screenshotPath_;
 };
@@ -585,21 +598,27 @@ void QtToolkit::FrameMayHaveChanged() {
 // written to a PNG file (ZR_SCREENSHOT) and the program may end (ZR_EXIT_AFTER_SHOW=1).
 // Both happen after the paint, not inside it.
 void QtToolkit::Painted() {
-  if ((!exitAfterShow_ && screenshotPath_.isEmpty()) || ended_ || !window_->isVisible()) return;
-  const bool exit = std::exchange(exitAfterShow_, false);
-  const QString screenshot = std::exchange(screenshotPath_, QString());
-  QTimer::singleShot(0, window_.get(), [this, exit, screenshot] {
-    if (!screenshot.isEmpty() && !window_->grab().save(screenshot, "PNG"))
-      qWarning("zr: cannot write the screenshot %s", qPrintable(screenshot));
-    if (exit) EndProgram(0);
-  });
+  if (window_->isVisible()) QTimer::singleShot(0, window_.get(), [this] { FinishShow(); });
 }
 
+// A window without a client area is never painted, and one that stands off every screen
+// may never be: the switches then act at once, or after a while.
 void QtToolkit::ShowWindowInFront() {
   model_->SetVisible(true);
   window_->show();
   window_->raise();
   window_->activateWindow();
+  if (!exitAfterShow_ && screenshotPath_.isEmpty()) return;
+  const int wait = window_->width() == 0 || window_->height() == 0 ? 0 : kUnpaintedPatience;
+  QTimer::singleShot(wait, window_.get(), [this] { FinishShow(); });
+}
+
+void QtToolkit::FinishShow() {
+  if (showFinished_ || ended_ || (!exitAfterShow_ && screenshotPath_.isEmpty())) return;
+  showFinished_ = true;
+  if (!screenshotPath_.isEmpty() && !window_->grab().save(screenshotPath_, "PNG"))
+    qWarning("zr: cannot write the screenshot %s", qPrintable(screenshotPath_));
+  if (exitAfterShow_) EndProgram(0);
 }
 
 void QtToolkit::Click(Control& button) {
@@ -633,8 +652,19 @@ QWidget* QtToolkit::BoxOwner() const { return window_->isVisible() ? window_.get
 
 // A modal box over the window; a box closed through its frame, without a button, gives
 // Cancel.
+bool QtToolkit::Unattended(const QString& title, const QString& text) const {
+  if (!exitAfterShow_) return false;
+  const QByteArray line = (ApplicationTitle() + QStringLiteral(": ") + title +
+                           QStringLiteral(": ") + text + QLatin1Char('\n'))
+                              .toUtf8();
+  std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+  std::fflush(stderr);
+  return true;
+}
+
 BoxResult QtToolkit::RunBox(QMessageBox::Icon icon, const QString& title, const std::string& text,
                             QMessageBox::StandardButtons buttons) {
+  if (Unattended(title, ShownLines(text))) return BoxResult::Cancel;
   QMessageBox box(icon, title, ShownLines(text), buttons, BoxOwner());
   box.setTextFormat(Qt::PlainText);
   bool pressed = false;
@@ -682,6 +712,7 @@ bool QtToolkit::Ask(const std::string& question) {
 // the fallback's own bytes, whatever their code page.
 std::string QtToolkit::InputBox(const std::string& caption, const std::string& prompt,
                                 const std::string& fallback) {
+  if (Unattended(ShownText(caption), ShownLines(prompt))) return fallback;
   QInputDialog dialog(BoxOwner());
   dialog.setInputMode(QInputDialog::TextInput);
   dialog.setWindowTitle(LiteralWindowTitle(ShownText(caption)));
@@ -701,6 +732,7 @@ std::string QtToolkit::InputBox(const std::string& caption, const std::string& p
 std::optional<std::string> QtToolkit::FileDialog(FileDialogKind kind, const std::string& filter,
                                                  const std::string& title,
                                                  const std::string& fileName) {
+  if (Unattended(ShownText(title), ShownText(fileName))) return std::nullopt;
   QPointer<QFileDialog>& slot = fileDialogs_[kind == FileDialogKind::Open ? 0 : 1];
   if (slot) slot->deleteLater();
   auto* dialog = new QFileDialog(window_.get());
@@ -735,8 +767,10 @@ void QtToolkit::ShowPlatformError(const std::string& message) {
 }
 
 void QtToolkit::ShowApplicationError(const std::string& message) {
-  RunBox(QMessageBox::Critical, QStringLiteral("Application Error"),
-         "The program ended with an error:\n" + message + ".", QMessageBox::Ok);
+  const QString title = QStringLiteral("Application Error");
+  if (Unattended(title, ShownLines(message) + QLatin1Char('.'))) return;
+  RunBox(QMessageBox::Critical, title, "The program ended with an error:\n" + message + ".",
+         QMessageBox::Ok);
 }
 
 // --- events ---
