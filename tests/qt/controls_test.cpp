@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -414,6 +415,74 @@ TEST(QtControls, GaugeDrawsItsBarAndKeepsItsRange) {
   for (int x = 51; x < 90; ++x)
     for (int y = 2; y < 28; ++y) textOnWhite |= image.pixelColor(x, y).lightness() < 128;
   EXPECT_TRUE(textOnWhite) << "the percentage is written in the middle";
+}
+
+// Runs [act] when a message box is about to show, before its own event loop has taken
+// any event, for as long as it lives.
+class OnBoxShown : public QObject {
+ public:
+  explicit OnBoxShown(std::function<void(QMessageBox*)> act) : act_(std::move(act)) {
+    qApp->installEventFilter(this);
+  }
+  ~OnBoxShown() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (auto* box = qobject_cast<QMessageBox*>(watched); box && event->type() == QEvent::Show)
+      act_(box);
+    return false;
+  }
+
+ private:
+  std::function<void(QMessageBox*)> act_;
+};
+
+// What the screen shows of the window now: the window system's copy of it, not a fresh
+// rendering of its widgets.
+QImage OnScreen(QWidget* window) { return window->screen()->grabWindow(window->winId()).toImage(); }
+
+// The share of [gauge]'s inner width that [shown] draws filled, in per cent.
+int FilledPercent(const QImage& shown, const QWidget* gauge) {
+  const QRect inner = gauge->geometry().adjusted(1, 1, -1, -1);
+  int filled = 0;
+  while (filled < inner.width() &&
+         shown.pixelColor(inner.left() + filled, inner.top() + 1) == QColor(Qt::black))
+    ++filled;
+  return filled * 100 / inner.width();
+}
+
+// In the middle of a run the gauge already shows the progress reached, and the wait cursor
+// stands: the screen is read while the run waits in a box, before that box takes an event.
+TEST(QtControls, TheGaugeAndTheWaitCursorShowAtOnceInTheMiddleOfARun) {
+  Runtime runtime;
+  ASSERT_EQ(runtime.Start("dialog create,x,100,100,300,200\n"
+                          "progress g;10;10;202;20;0\n"
+                          "button go;50;10;60;25;Go\n"
+                          ":go\n"
+                          "dialog cursor,wait\n"
+                          "dialog set,g,40\n"
+                          "info working\n"
+                          "dialog set,g,100\n"
+                          "dialog cursor,default\n"),
+            std::nullopt);
+  QWidget* window = ZrWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  Settle();
+  auto* gauge = Widget<Gauge>("g");
+  ASSERT_EQ(FilledPercent(OnScreen(window), gauge), 0);
+
+  int inRun = -1;
+  Qt::CursorShape cursor = Qt::ArrowCursor;
+  OnBoxShown whileWaiting([&](QMessageBox*) {
+    inRun = FilledPercent(OnScreen(window), gauge);
+    cursor = window->cursor().shape();
+  });
+  BoxesClosed boxes;
+  QTest::mouseClick(Widget<QPushButton>("go"), Qt::LeftButton);
+  EXPECT_EQ(inRun, 40) << "the gauge shows the progress reached while the run goes on";
+  EXPECT_EQ(cursor, Qt::WaitCursor);
+  EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("working")});
+  EXPECT_EQ(FilledPercent(OnScreen(window), gauge), 100);
 }
 
 TEST(QtControls, PicturesLoadByTheirFormatOrFailNamingTheFile) {
