@@ -200,8 +200,12 @@ class WindowModel {
   WindowView* view_ = nullptr;
 };
 
+// [caption] as a button, check box, radio button or text label shows it: an "&" marks the
+// character after it as the mnemonic (shown underlined) and is not shown itself, so "&&"
+// shows one "&"; an "&" at the end is not shown.
+std::string WithoutMnemonicMarks(const std::string& caption);
 // The size in pixels that a text label of [caption] takes without a display: 6 pixels a
-// character of its longest line, 13 pixels a line.
+// character of its longest line as shown, 13 pixels a line.
 Bounds HeadlessLabelSize(const std::string& caption);
 
 }  // namespace zr

@@ -111,6 +111,7 @@ class QtControlView : public ControlView {
  private:
   void ShowBounds(const ControlModel& model);
   void ShowCaption(const ControlModel& model);
+  void ShowAccessibleName(const ControlModel& model);
   void ShowSelection(const ControlModel& model);
 
   ControlKind kind_;
@@ -221,8 +222,10 @@ QWidget* MakePicture(const WidgetMaking& making) {
   return label;
 }
 
+// Enter on a focused button clicks it, as Space does.
 QWidget* MakeButton(const WidgetMaking& making) {
   auto* button = new QPushButton(making.window);
+  button->setAutoDefault(true);
   making.view.OnUser(
       button, &QPushButton::clicked,
       [&toolkit = making.toolkit, &model = making.model](bool) { toolkit.Click(model); });
@@ -278,13 +281,7 @@ QWidget* MakeListBox(const WidgetMaking& making) {
 
 QWidget* MakeGauge(const WidgetMaking& making) { return new Gauge(making.window); }
 
-QWidget* MakeLabel(const WidgetMaking& making) {
-  auto* label = new QLabel(making.window);
-  label->setTextFormat(Qt::PlainText);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setWordWrap(false);
-  return label;
-}
+QWidget* MakeLabel(const WidgetMaking& making) { return new TextLabel(making.window); }
 
 // The factory of each kind, in the order of ControlKind.
 constexpr std::array<WidgetFactory, kControlKindCount> kWidgetFactories = {
@@ -319,11 +316,17 @@ void QtControlView::Refresh(const ControlModel& model, Change change) {
   if (!widget_) return;
   FlagScope scope(refreshing_);
   switch (change) {
-    case Change::Name: widget_->setObjectName(ShownText(model.Name())); break;
+    case Change::Name:
+      widget_->setObjectName(ShownText(model.Name()));
+      ShowAccessibleName(model);
+      break;
     case Change::Bounds: ShowBounds(model); break;
     case Change::Visible: widget_->setVisible(model.Visible()); break;
     case Change::Enabled: widget_->setEnabled(model.Enabled()); break;
-    case Change::Caption: ShowCaption(model); break;
+    case Change::Caption:
+      ShowCaption(model);
+      ShowAccessibleName(model);
+      break;
     case Change::Checked:
       if (auto* button = qobject_cast<QAbstractButton*>(widget_.data()))
         button->setChecked(model.Checked());
@@ -342,10 +345,22 @@ void QtControlView::Refresh(const ControlModel& model, Change change) {
   }
 }
 
+// A one-line edit field and a drop-down combo box keep the height their style fixes, as
+// desktop controls do; the model keeps the height the script gave.
 void QtControlView::ShowBounds(const ControlModel& model) {
   const Bounds b = model.GetBounds();
+  const bool fixedHeight = kind_ == ControlKind::Edit || kind_ == ControlKind::Combo;
   widget_->setGeometry(ControlCoordinate(b.left), ControlCoordinate(b.top), ControlExtent(b.width),
-                       ControlExtent(b.height));
+                       fixedHeight ? widget_->sizeHint().height() : ControlExtent(b.height));
+}
+
+// A screen reader names a control by its caption as shown, or by its name when it has no
+// caption (an edit field's or combo box's text is its value, not its name).
+void QtControlView::ShowAccessibleName(const ControlModel& model) {
+  const bool captioned = kind_ == ControlKind::Button || kind_ == ControlKind::Check ||
+                         kind_ == ControlKind::Radio || kind_ == ControlKind::Text;
+  const std::string caption = captioned ? WithoutMnemonicMarks(model.Caption()) : std::string();
+  widget_->setAccessibleName(ShownLines(caption.empty() ? model.Name() : caption));
 }
 
 void QtControlView::ShowCaption(const ControlModel& model) {
@@ -452,12 +467,12 @@ std::string QtControlView::ShowPicture(const std::string& path, PictureFormat fo
   return {};
 }
 
-// A text label measures its caption with its own font: the longest line wide, every line
-// high, and one line for an empty caption.
+// A text label measures its caption with its own font, as it shows it (a mnemonic's mark
+// takes no room): the longest line wide, every line high, and one line for an empty caption.
 Bounds QtControlView::LabelSize(const std::string& caption) {
   if (!widget_) return HeadlessLabelSize(caption);
   const QFontMetrics metrics(widget_->font());
-  const QSize size = metrics.size(0, ShownLines(caption));
+  const QSize size = metrics.size(Qt::TextShowMnemonic, ShownLines(caption));
   Bounds bounds;
   bounds.width = size.width();
   bounds.height = std::max(size.height(), metrics.height());
