@@ -1,7 +1,8 @@
 // The state of the dialog window and of its controls, with every rule that the toolkits
 // share: component names, focus refusal, the gauge range, the radio group, item
-// insertion, picture loading by extension. The headless toolkit is this model alone; the Qt
-// toolkit mirrors it in real widgets through views and feeds the user's changes back.
+// insertion, picture loading by extension, mnemonics. The headless toolkit is this model
+// alone; a toolkit with a display mirrors it in real widgets through views, which the model
+// tells exactly what changed, and feeds the user's changes back.
 #pragma once
 
 #include <cstdint>
