@@ -48,6 +48,12 @@ TEST(ZrtoolCli, UsageErrorsExitWithTwoAndPrintNoTranscript) {
             std::string::npos);
 }
 
+TEST(ZrtoolCli, VersionIsTheProjectsOwn) {
+  const Result r = Tool("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("zrtool ") + ZR_VERSION + "\n");
+}
+
 TEST(ZrtoolCli, HelpIsGivenForEachCommand) {
   for (const char* args : {"--help", "test --help", "pack --help", "unpack --help"}) {
     const Result r = Tool(args);
