@@ -8,6 +8,7 @@
 # Environment: BUILD_DIR (default build), JOBS (parallel jobs, default all cores),
 # ZR_SANITIZE=1 (AddressSanitizer and UndefinedBehaviorSanitizer build, default build dir
 # build-sanitize; the Windows builds go to build-windows/i686 and build-windows/x86_64).
+# Compiler warnings are errors here (-DZR_WERROR=ON).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -37,7 +38,7 @@ install_missing_windows() {
 build_windows() {
   for arch in "${windows_arches[@]}"; do
     build "${BUILD_DIR:-build-windows}/$arch" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-$arch.cmake \
-      -DZR_WITH_QT=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+      -DZR_WITH_QT=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON
   done
 }
 
@@ -52,10 +53,10 @@ jobs=${JOBS:-$(nproc)}
 sanitize=${ZR_SANITIZE:-0}
 if [ "$sanitize" = 1 ]; then
   dir=${BUILD_DIR:-build-sanitize}
-  flags=(-DZR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  flags=(-DZR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DZR_WERROR=ON)
 else
   dir=${BUILD_DIR:-build}
-  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON)
 fi
 
 case "${1:-}" in
@@ -97,7 +98,7 @@ case "${1:-}" in
     done
     ;;
   *)
-    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

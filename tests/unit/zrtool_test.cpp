@@ -1,9 +1,11 @@
 // The real zrtool executable: usage errors, help, and the pack/unpack round trip.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
 #include "startup/script.h"
 #include "tests/common/processes.h"
 #include "tests/unit/harness.h"
@@ -52,6 +54,42 @@ TEST(ZrtoolCli, UsageErrorsExitWithTwoAndPrintNoTranscript) {
   }
   EXPECT_NE(Tool({"test", dir.File("missing.zr")}, true).out.find("cannot read script"),
             std::string::npos);
+}
+
+TEST(ZrtoolCli, VersionIsTheProjectsOwn) {
+  const Result r = Tool({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("zrtool ") + ZR_VERSION + "\n");
+}
+
+// An installed zrtool copies the runtime from the place the install rules give it relative
+// to zrtool's own directory, even when a program called zr stands beside zrtool; with no
+// installed runtime it takes the zr beside itself, and $ZR_RUNTIME wins over both.
+TEST(ZrtoolCli, PackFindsTheInstalledRuntimeRelativeToItself) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const fs::path bin = fs::path(dir.path()) / "prefix" / "bin";
+  const fs::path runtime = (bin / ExecutableName(ZR_INSTALLED_RUNTIME)).lexically_normal();
+  const fs::path tool = bin / ExecutableName("zrtool");
+  fs::create_directories(bin);
+  fs::create_directories(runtime.parent_path());
+  fs::copy_file(ZR_TOOL_PATH, tool);
+  fs::copy_file(ZR_RUNTIME_PATH, runtime);
+  dir.Write("prefix/bin/" + ExecutableName("zr"), "another program called zr");
+  const std::string script = dir.Write("demo.zr", "info hi\n");
+  const auto pack = [&](const test::Environment& environment, const std::string& output) {
+    return test::Capture(tool.string(), {"pack", script, dir.File(output)}, false, environment)
+        .status;
+  };
+
+  ASSERT_EQ(pack({}, "installed"), 0);
+  EXPECT_EQ(dir.Read("installed"), dir.Read(fs::relative(runtime, dir.path()).string()));
+  fs::remove(runtime);
+  ASSERT_EQ(pack({}, "beside"), 0);
+  EXPECT_EQ(dir.Read("beside"), "another program called zr");
+  const std::string chosen = dir.Write("chosen", "the runtime named by ZR_RUNTIME");
+  ASSERT_EQ(pack({{"ZR_RUNTIME", chosen}}, "from-environment"), 0);
+  EXPECT_EQ(dir.Read("from-environment"), "the runtime named by ZR_RUNTIME");
 }
 
 TEST(ZrtoolCli, HelpIsGivenForEachCommand) {

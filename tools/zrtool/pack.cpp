@@ -3,6 +3,7 @@
 #include "tools/zrtool/pack.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "interpreter/text.h"
 #include "platform/common/relaunch_flag.h"
@@ -19,8 +20,13 @@ std::string RuntimePath() {
   NativeProcess self(0, nullptr);
   const std::string tool = self.ExecutablePath();
   const size_t cut = tool.find_last_of(HostPathDelimiters());
-  return (cut == std::string::npos ? std::string() : tool.substr(0, cut + 1)) +
-         ExecutableName("zr");
+  const std::string directory = cut == std::string::npos ? std::string() : tool.substr(0, cut + 1);
+  // The installed place comes first: an installed zrtool shares its directory with other
+  // programs, one of which might be called zr; the build directory has no such place.
+  const std::string installed = directory + ExecutableName(ZR_INSTALLED_RUNTIME);
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(installed, ignored)) return installed;
+  return directory + ExecutableName("zr");
 }
 
 std::string PackedScriptPath(const std::string& output) {

@@ -15,8 +15,10 @@ struct PackOptions {
   std::string runtime;      // the runtime to copy; empty: RuntimePath()
 };
 
-// The runtime executable that pack copies by default: $ZR_RUNTIME, else `zr` (`zr.exe` on
-// Windows) beside the running zrtool.
+// The runtime executable that pack copies by default: $ZR_RUNTIME when set, else the
+// installed runtime at its place relative to the running zrtool (ZR_INSTALLED_RUNTIME,
+// fixed by the install rules) when it is there, else `zr` beside the running zrtool (on
+// Windows `zr.exe` in both places).
 std::string RuntimePath();
 // The script file written beside [output]: its directory, its base name and ".dll".
 std::string PackedScriptPath(const std::string& output);
