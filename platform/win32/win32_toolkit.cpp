@@ -538,7 +538,15 @@ Win32Toolkit::Win32Toolkit(Files& files) : files_(files), instance_(GetModuleHan
                             outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
                             instance_, this);
   if (window_ == nullptr) throw PlatformError("Error creating window");
-  SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  // The system may have made the window larger before it reached this toolkit: its client
+  // area now gets its size, with the frame that the system really draws.
+  RECT frame{}, client{};
+  GetWindowRect(window_, &frame);
+  GetClientRect(window_, &client);
+  SetWindowPos(window_, nullptr, 0, 0,
+               kInitialClientWidth + (frame.right - frame.left) - client.right,
+               kInitialClientHeight + (frame.bottom - frame.top) - client.bottom,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
   HDC dc = GetDC(window_);
   HGDIOBJ old = SelectObject(dc, font_);
@@ -767,6 +775,9 @@ LRESULT Win32Toolkit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       limits->ptMinTrackSize = POINT{0, 0};
       return 0;
     }
+    // The window's font is the one that its controls take.
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
+    case WM_SETFONT: return 0;
     case WM_CLOSE: EndProgram(0); return 0;
     case kDestroyControl: {
       HWND control = reinterpret_cast<HWND>(wParam);
