@@ -90,6 +90,8 @@ case "${1:-}" in
   test-windows)
     install_missing_windows tests
     build_windows
+    # One wine prefix of their own for both builds' tests.
+    export WINEPREFIX=${WINEPREFIX:-$PWD/${BUILD_DIR:-build-windows}/wineprefix}
     for arch in "${windows_arches[@]}"; do
       bash tools/test-windows.sh "${BUILD_DIR:-build-windows}/$arch" "$jobs"
     done

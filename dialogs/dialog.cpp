@@ -2,6 +2,7 @@
 // name), the control tables, and the control creation lines.
 #include "dialogs/dialog.h"
 
+#include <algorithm>
 #include <span>
 
 #include "expressions/evaluate.h"
@@ -203,6 +204,12 @@ void PlaceControl(ControlTable& table, ControlKind kind, Control& control) {
 
 void CommitControl(ControlTable& table, ControlKind kind) {
   if (HasRoom(table, kind)) ++table.counts[Index(kind)];
+}
+
+bool InTable(const ControlTable& table, ControlKind kind, const Control& control) {
+  const auto& entries = table.entries[Index(kind)];
+  const std::int32_t count = std::clamp(table.counts[Index(kind)], 0, kControlsPerKind);
+  return std::find(entries.begin(), entries.begin() + count, &control) != entries.begin() + count;
 }
 
 void RemoveControl(ControlTable& table, ControlKind kind, int index) {

@@ -5,13 +5,6 @@
 
 namespace zr {
 
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 std::string UpperAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out)

@@ -15,7 +15,7 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 mkdir -p "$WINEPREFIX"
 # One wine server for all the tests, kept until they are done (one that runs already is
 # used as it is).
-wineserver -p || true
+wineserver -p >/dev/null 2>&1 || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wineboot --init >/dev/null 2>&1
 # Wine manages its windows itself: with no window manager on the X server it would wait for

@@ -1,7 +1,8 @@
 // The state of the dialog window and of its controls, with every rule that the toolkits
 // share: component names, focus refusal, the gauge range, the radio group, item
-// insertion, picture loading by extension. The headless toolkit is this model alone; the Qt
-// toolkit mirrors it in real widgets through views and feeds the user's changes back.
+// insertion, picture loading by extension, mnemonics. The headless toolkit is this model
+// alone; a toolkit with a display mirrors it in real widgets through views, which the model
+// tells exactly what changed, and feeds the user's changes back.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,10 @@ namespace zr {
 
 class ControlModel;
 class WindowModel;
+
+// The client area of the window as it is created, in pixels.
+inline constexpr std::int32_t kInitialClientWidth = 104;
+inline constexpr std::int32_t kInitialClientHeight = 1;
 
 // What changed in a control or in the window, so that a view can redraw just that. A change
 // of the items has its own report (ItemChange), which names the item.
@@ -196,11 +201,12 @@ class WindowModel {
   WindowView* view_ = nullptr;
 };
 
-// A text as the screen shows it: a text that is valid UTF-8 stays; any other is read as
-// Windows-1252 and given in UTF-8.
-std::string DisplayText(const std::string& bytes);
+// [caption] as a button, check box, radio button or text label shows it: an "&" marks the
+// character after it as the mnemonic (shown underlined) and is not shown itself, so "&&"
+// shows one "&"; an "&" at the end is not shown.
+std::string WithoutMnemonicMarks(const std::string& caption);
 // The size in pixels that a text label of [caption] takes without a display: 6 pixels a
-// character of its longest line, 13 pixels a line.
+// character of its longest line as shown, 13 pixels a line.
 Bounds HeadlessLabelSize(const std::string& caption);
 
 }  // namespace zr

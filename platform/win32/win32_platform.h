@@ -23,6 +23,9 @@ class Win32Files : public Files {
   std::string_view PathDelimiters() const override { return "\\:"; }
   std::string ReadFile(const std::string& path) override;
   void WriteFile(const std::string& path, std::string_view bytes) override;
+  // WriteFile for a program: Windows knows no execute permission of files, so a program is
+  // written as any other file.
+  void WriteExecutable(const std::string& path, std::string_view bytes) { WriteFile(path, bytes); }
   bool Exists(const std::string& path) override;
   std::optional<FoundEntry> FindFirst(const std::string& pattern) override;
   bool IsReadOnly(const std::string& path) override;
@@ -60,6 +63,9 @@ class Win32Process : public Process {
   std::vector<std::string> Arguments() override { return arguments_; }
   // Byte 2 of the DOS header of the executable's image as loaded.
   unsigned char RelaunchFlag() override;
+  // The lowest address of the calling thread's stack that the thread may grow down to: the
+  // start of the stack's reserved region, above the pages the system keeps as its guard.
+  std::uintptr_t StackLimit();
 
  private:
   std::vector<std::string> arguments_;

@@ -29,6 +29,18 @@ unsigned char Win32Process::RelaunchFlag() {
   return image[2];
 }
 
+// The region that holds a local variable of this thread is its stack: the system reserves it
+// whole when the thread starts and commits it downwards as it grows, keeping a guard page
+// below what is committed. The limit stays a few pages above the region's start, which the
+// system needs to report an overflow.
+std::uintptr_t Win32Process::StackLimit() {
+  MEMORY_BASIC_INFORMATION region{};
+  const volatile char here = 0;
+  if (::VirtualQuery(const_cast<const char*>(&here), &region, sizeof region) == 0) return 0;
+  constexpr std::uintptr_t kSystemReserve = 16 * 1024;
+  return reinterpret_cast<std::uintptr_t>(region.AllocationBase) + kSystemReserve;
+}
+
 std::uint64_t Win32Clock::TickMilliseconds() {
   const std::uint32_t now = ::GetTickCount();
   if (now < last_) wraps_ += std::uint64_t{1} << 32;

@@ -5,6 +5,9 @@
 # TOOL is zrtool, or a command that runs it (such as wine zrtool.exe). Where the language's
 # rules differ by platform, the expected lines are those of platforms.txt (beside this file)
 # for the platform given; without --platform they are the .out file's own.
+# Both sides end with a "status:" line: the actual exit status, and the expected one
+# (ZR_EXPECT_STATUS, else the last "exit:" line of the expected transcript). The diff shown
+# on a mismatch is of exactly the two texts compared.
 set -u
 platform=
 if [ "${1:-}" = --platform ]; then
@@ -21,14 +24,14 @@ while IFS= read -r line; do
     "rem args:"*) eval "args+=(${line#rem args:})" ;;
   esac
 done < "$script"
-expected=$(cat "$expected_file")
+transcript=$(cat "$expected_file")
 if [ -n "$platform" ]; then
-  expected=$(bash "$(dirname "$0")/platform-lines.sh" "$platform" "$script" <<<"$expected") || exit 1
+  transcript=$(bash "$(dirname "$0")/platform-lines.sh" "$platform" "$script" <<<"$transcript") || exit 1
 fi
-status=$(sed -n 's/^exit: //p' <<<"$expected" | tail -n 1)
 actual=$(cd "$(dirname "$script")" && ZR_TEST_TIME="${ZR_TEST_TIME:-2026-12-20 15:07:05}" "${tool[@]}" test "$script" "${args[@]}" 2>/dev/null; echo "status: $?")
-if [ "$actual" != "$(printf '%s\n' "$expected"; echo "status: ${ZR_EXPECT_STATUS:-$status}")" ]; then
-  echo "transcript of $script differs:"
-  diff <(printf '%s\n' "$actual") <(printf '%s\n' "$expected"; echo "status: $status")
+expected=$([ -z "$transcript" ] || printf '%s\n' "$transcript"; echo "status: ${ZR_EXPECT_STATUS:-$(sed -n 's/^exit: //p' <<<"$transcript" | tail -n 1)}")
+if [ "$actual" != "$expected" ]; then
+  echo "transcript of $script differs (< actual, > expected):"
+  diff <(printf '%s\n' "$actual") <(printf '%s\n' "$expected")
   exit 1
 fi

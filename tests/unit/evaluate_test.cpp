@@ -155,8 +155,8 @@ TEST(FunctionTable, HoldsEveryFunctionOnceInOrder) {
   for (size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].name, table[i].name);
   for (const FunctionRow& row : table) {
     EXPECT_TRUE(row.name.starts_with("@"));
-    EXPECT_LE(row.argCount, 4);
-    EXPECT_LE(row.checkCount, 2);
+    EXPECT_LE(row.args.size(), 4u);
+    EXPECT_LE(row.checks.size(), 2u);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "functions/numeric.h"
+#include "interpreter/text.h"
 #include "platform/errors.h"
 #include "tests/unit/harness.h"
 
@@ -152,8 +153,6 @@ TEST(Numeric, FormatReadsTheWrittenValueBack) {
 }
 
 TEST(Numeric, TruthRoutines) {
-  using numeric::kFalse;
-  using numeric::kTrue;
   EXPECT_EQ(numeric::Not("-10"), kFalse);
   EXPECT_EQ(numeric::Not("-1"), kTrue);
   EXPECT_EQ(numeric::Not(""), kTrue);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "functions/prompts.h"
-#include "platform/errors.h"
+#include "interpreter/errors.h"
 #include "platform/headless/headless_toolkit.h"
 #include "platform/native.h"
 
@@ -27,11 +27,10 @@ std::string MsgboxTranscript(const std::string& text, const std::string& attribu
   Platform platform{files, ini, shell, process, clock, toolkit};
   Interpreter in(platform, ScriptSource{});
   if (!answer.empty()) toolkit.QueueAnswer(answer);
-  try {
+  RunStep(in, RunPlace::StartUp, [&] {
     const std::int32_t result = prompts::Msgbox(in, text, attribute);
     out << "result " << result << "\n";
-  } catch (const ProgramEnd&) {
-  }
+  });
   return out.str();
 }
 

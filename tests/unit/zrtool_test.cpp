@@ -1,13 +1,13 @@
 // The real zrtool executable: usage errors, help, and the pack/unpack round trip.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "startup/script.h"
+#include "tests/common/processes.h"
 #include "tests/unit/harness.h"
+#include "tools/zrtool/pack.h"
 
 namespace zr {
 namespace {
@@ -17,51 +17,59 @@ struct Result {
   std::string out;
 };
 
-// Runs zrtool with [args] (already shell-quoted), standard error folded into the output
-// only when [withErrors].
-Result Tool(const std::string& args, bool withErrors = false) {
-  const std::string command =
-      std::string(ZR_TOOL_PATH) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+// Runs zrtool with [args], standard error folded into the output only when [withErrors].
+Result Tool(const std::vector<std::string>& args, bool withErrors = false) {
+  const test::Captured run = test::Capture(ZR_TOOL_PATH, args, withErrors);
+  return {run.status, run.out};
 }
 
 TEST(ZrtoolCli, UsageErrorsExitWithTwoAndPrintNoTranscript) {
   test::TempDir dir;
   const std::string script = dir.Write("ok.zr", "info hi\n");
-  for (const std::string& args :
-       {std::string(""), std::string("frobnicate"), std::string("test"),
-        "test " + dir.File("missing.zr"), "test " + dir.path(), "test " + script + " --bogus",
-        "test " + script + " --click", "test " + script + " --answer maybe",
-        "test " + script + " --check a=2", "test " + script + " --select a=x", "pack " + script,
-        std::string("unpack"), "unpack " + dir.File("missing.dll")}) {
+  using Args = std::vector<std::string>;
+  for (const Args& args : std::vector<Args>{
+           {},
+           {"frobnicate"},
+           {"test"},
+           {"test", dir.File("missing.zr")},
+           {"test", dir.path()},
+           {"test", script, "--bogus"},
+           {"test", script, "--click"},
+           {"test", script, "--answer", "maybe"},
+           {"test", script, "--check", "a=2"},
+           {"test", script, "--select", "a=x"},
+           {"pack", script},
+           {"pack", script, dir.File("out"), "--runtime"},
+           {"pack", script, dir.File("out"), "--runtime", dir.File("no-runtime")},
+           {"unpack"},
+           {"unpack", dir.File("missing.dll")},
+       }) {
+    std::string shown;
+    for (const std::string& arg : args) shown += " " + arg;
     const Result r = Tool(args);
-    EXPECT_EQ(r.status, 2) << args;
-    EXPECT_EQ(r.out, "") << args;
+    EXPECT_EQ(r.status, 2) << shown;
+    EXPECT_EQ(r.out, "") << shown;
   }
-  EXPECT_NE(Tool("test " + dir.File("missing.zr"), true).out.find("cannot read script"),
+  EXPECT_NE(Tool({"test", dir.File("missing.zr")}, true).out.find("cannot read script"),
             std::string::npos);
 }
 
 TEST(ZrtoolCli, HelpIsGivenForEachCommand) {
-  for (const char* args : {"--help", "test --help", "pack --help", "unpack --help"}) {
+  using Args = std::vector<std::string>;
+  for (const Args& args : std::vector<Args>{
+           {"--help"}, {"test", "--help"}, {"pack", "--help"}, {"unpack", "--help"}}) {
     const Result r = Tool(args);
-    EXPECT_EQ(r.status, 0) << args;
-    EXPECT_NE(r.out.find("usage: zrtool"), std::string::npos) << args;
+    EXPECT_EQ(r.status, 0) << args[0];
+    EXPECT_NE(r.out.find("usage: zrtool"), std::string::npos) << args[0];
   }
 }
 
 TEST(ZrtoolCli, TheTranscriptEndsWithTheExitStatus) {
   test::TempDir dir;
-  const Result ok = Tool("test " + dir.Write("a.zr", "info one\r\nexit\r\ninfo two\r\n"));
+  const Result ok = Tool({"test", dir.Write("a.zr", "info one\r\nexit\r\ninfo two\r\n")});
   EXPECT_EQ(ok.status, 0);
   EXPECT_EQ(ok.out, "info: one\nexit: 0\n");
-  const Result failed = Tool("test " + dir.Write("b.zr", "%A = @div(1,0)\n"));
+  const Result failed = Tool({"test", dir.Write("b.zr", "%A = @div(1,0)\n")});
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.out, "application-error: Division by zero\nexit: 1\n");
 }
@@ -70,17 +78,55 @@ TEST(ZrtoolCli, PackScramblesAndUnpackRestores) {
   test::TempDir dir;
   std::string plain = "info caf\xE9\r\n\r\n%A = \"x,y\"\r\nrem \x01\x7F\xFF\r\n";
   const std::string script = dir.Write("plain.zr", plain);
-  ASSERT_EQ(Tool("pack " + script + " " + dir.File("setup.exe")).status, 0);
+  ASSERT_EQ(Tool({"pack", script, dir.File("setup.exe")}).status, 0);
   const std::string stored = dir.Read("setup.dll");
   EXPECT_NE(stored.find("\r\n"), std::string::npos);
   EXPECT_EQ(stored.find("info"), std::string::npos);
   EXPECT_EQ(stored.size(), plain.size());
-  EXPECT_EQ(dir.Read("setup.exe").substr(0, 4),
-            "\x7F"
-            "ELF");
-  const Result unpacked = Tool("unpack " + dir.File("setup.dll"));
+  // The package is a copy of the runtime built beside zrtool.
+  const std::string image = dir.Read("setup.exe");
+  EXPECT_TRUE(IsElfImage(image) || IsWindowsImage(image));
+  const Result unpacked = Tool({"unpack", dir.File("setup.dll")});
   EXPECT_EQ(unpacked.status, 0);
   EXPECT_EQ(unpacked.out, "info caf\xE9\n\n%A = \"x,y\"\nrem \x01\x7F\xFF\n");
+}
+
+// A runtime of either kind packs: a Linux zrtool packs for Windows with --runtime, and the
+// relaunch flag is cleared where the image's kind keeps it.
+TEST(ZrtoolCli, PackTakesTheRuntimeOfEitherKindAndClearsItsFlag) {
+  test::TempDir dir;
+  const std::string script = dir.Write("plain.zr", "info packed\r\n");
+  const std::string windows = dir.Write("zr.exe", std::string("MZ\x90\x00 a Windows runtime", 21));
+  const std::string linux =
+      dir.Write("zr",
+                "\x7f"
+                "ELF a Linux runtime \xA7zr relaunch flag follows\xA7\x01 and more");
+  struct Case {
+    std::string runtime, output;
+    std::vector<std::string> options;
+    std::string image;
+  };
+  for (const Case& c : std::vector<Case>{
+           {windows, "on.exe", {}, std::string("MZ\x90\x00 a Windows runtime", 21)},
+           {windows, "off.exe", {"--no-relaunch"}, std::string("MZ\x00\x00 a Windows runtime", 21)},
+           {linux,
+            "off",
+            {"--no-relaunch"},
+            "\x7f"
+            "ELF a Linux runtime \xA7zr relaunch flag follows\xA7" +
+                std::string(1, '\0') + " and more"},
+       }) {
+    std::vector<std::string> args{"pack", script, dir.File(c.output), "--runtime", c.runtime};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(Tool(args).status, 0) << c.output;
+    EXPECT_EQ(dir.Read(c.output), c.image) << c.output;
+  }
+  // With --embed the section follows the image; unpack finds it in either kind.
+  ASSERT_EQ(
+      Tool({"pack", script, dir.File("embedded.exe"), "--runtime", windows, "--embed"}).status, 0);
+  const Result unpacked = Tool({"unpack", dir.File("embedded.exe")});
+  EXPECT_EQ(unpacked.status, 0);
+  EXPECT_EQ(unpacked.out, "info packed\n");
 }
 
 }  // namespace

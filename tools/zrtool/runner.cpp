@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "dialogs/dialog.h"
 #include "interpreter/run.h"
 #include "interpreter/text.h"
 #include "platform/errors.h"
@@ -185,9 +186,13 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
         for (const std::string& line : DumpLines(in)) toolkit.WriteLine(line);
         break;
       case ActionKind::Click: {
-        // A button the user cannot reach (hidden, disabled, or on a hidden window) cannot
-        // be clicked either.
-        ControlModel* button = FindOnWindow(toolkit, action.name, {ControlKind::Button});
+        // The button is found in ControlTable, as the script's commands find it: one whose
+        // creation failed is out of reach. A button the user cannot reach (hidden, disabled,
+        // or on a hidden window) cannot be clicked either. A button without a name is found
+        // by the empty name.
+        const std::optional<FoundControl> found =
+            FindControl(in, TrimSpaces(action.name), {ControlKind::Button});
+        Control* button = found ? found->control : nullptr;
         if (button == nullptr || !button->Visible() || !button->Enabled() ||
             !toolkit.Window().visible) {
           toolkit.WriteLine("no-button: " + EscapeTranscript(action.name));

@@ -1,6 +1,7 @@
 // A small program for the launch tests: it records its process id, its parent's id, its
 // working directory and its arguments in the file named by ZR_RECORD_FILE, each text ended
 // by a NUL byte, and then, when ZR_RECORD_LINGER names a number of seconds, stays that long.
+// On Windows the window mode it was asked to show first follows, as its number.
 #ifdef _WIN32
 #include "platform/win32/windows_api.h"
 // windows_api.h first: the snapshot functions need the declarations of windows.h.
@@ -39,6 +40,15 @@ std::string WorkingDirectory() {
 }
 
 void Linger(int seconds) { ::Sleep(static_cast<DWORD>(seconds) * 1000); }
+
+// The window mode of the start request, or "-" when none was given.
+std::string ShowMode() {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  ::GetStartupInfoA(&startup);
+  if ((startup.dwFlags & STARTF_USESHOWWINDOW) == 0) return "-";
+  return std::to_string(startup.wShowWindow);
+}
 #else
 unsigned long OwnId() { return static_cast<unsigned long>(::getpid()); }
 unsigned long ParentId() { return static_cast<unsigned long>(::getppid()); }
@@ -63,6 +73,10 @@ int main(int argc, char** argv) {
     text += argv[i];
     text += '\0';
   }
+#ifdef _WIN32
+  text += "show=" + ShowMode();
+  text += '\0';
+#endif
   // Written beside the record and renamed into place, so a reader sees all of it or nothing.
   const std::string partial = std::string(record) + ".part";
   std::FILE* out = std::fopen(partial.c_str(), "wb");
