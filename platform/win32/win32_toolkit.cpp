@@ -29,9 +29,7 @@ namespace zr {
 
 namespace {
 
-// The window as its stored description creates it: the client area, and its font.
-constexpr int kInitialClientWidth = 104;
-constexpr int kInitialClientHeight = 1;
+// The window's font, as its stored description gives it.
 constexpr int kFontHeight = -11;
 constexpr char kFontName[] = "MS Sans Serif";
 // The dialog frame: a caption bar with a close box; the user cannot resize the window.
@@ -204,6 +202,13 @@ class Win32Toolkit final : public Toolkit, public WindowView {
   void Shown();
   // Boxes stand over the window while it is shown, else in the middle of the screen.
   HWND BoxOwner() const { return IsWindowVisible(window_) ? window_ : nullptr; }
+  // Under ZR_EXIT_AFTER_SHOW=1 nobody is there to answer: a box or dialog titled [title] is
+  // written to the standard error with [text] and taken as closed through its frame.
+  // Whether that is so.
+  bool Unattended(const std::string& title, const std::string& text) const;
+  // A message box titled [title] with [icon], [text] and [buttons], unless nobody is there.
+  BoxResult RunBox(const std::string& title, UINT icon, const std::string& text,
+                   BoxButtons buttons);
 
   Files& files_;
   HINSTANCE instance_ = nullptr;
@@ -226,8 +231,9 @@ class Win32Toolkit final : public Toolkit, public WindowView {
   bool ended_ = false;
   bool closing_ = false;
   int endStatus_ = 0;
-  // The packagers' switches: end once the shown window has been painted
-  // (ZR_EXIT_AFTER_SHOW=1), and write what it shows to a picture file (ZR_SCREENSHOT).
+  // The packagers' switches: end once the shown window has been painted, with no box
+  // waiting for an answer (ZR_EXIT_AFTER_SHOW=1), and write what it shows to a picture file
+  // (ZR_SCREENSHOT).
   bool exitAfterShow_ = false;
   std::string screenshotPath_;
 };
@@ -831,45 +837,67 @@ std::string ApplicationTitle() {
   return name;
 }
 
+// The line of an unattended box: the application's title, the box's title and its text,
+// each line break one line feed.
+bool Win32Toolkit::Unattended(const std::string& title, const std::string& text) const {
+  if (!exitAfterShow_) return false;
+  std::string line = ApplicationTitle() + ": " + title + ": ";
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      line += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += text[i];
+    }
+  }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  return true;
+}
+
+BoxResult Win32Toolkit::RunBox(const std::string& title, UINT icon, const std::string& text,
+                               BoxButtons buttons) {
+  if (Unattended(title, text)) return BoxResult::Cancel;
+  return RunMessageBox(BoxOwner(), title, text, icon, buttons);
+}
+
 void Win32Toolkit::ShowMessage(BoxKind kind, const std::string& text) {
-  RunMessageBox(BoxOwner(), TitleOf(kind), text, IconOf(kind), BoxButtons::Ok);
+  RunBox(TitleOf(kind), IconOf(kind), text, BoxButtons::Ok);
 }
 
 BoxResult Win32Toolkit::MessageBox(BoxKind kind, BoxButtons buttons, const std::string& text) {
-  return RunMessageBox(BoxOwner(), TitleOf(kind), text, IconOf(kind), buttons);
+  return RunBox(TitleOf(kind), IconOf(kind), text, buttons);
 }
 
 // A question is an information box with Yes and No.
 bool Win32Toolkit::Ask(const std::string& question) {
-  return RunMessageBox(BoxOwner(), TitleOf(BoxKind::Information), question, MB_ICONINFORMATION,
-                       BoxButtons::YesNo) == BoxResult::Yes;
+  return RunBox(TitleOf(BoxKind::Information), IconOf(BoxKind::Information), question,
+                BoxButtons::YesNo) == BoxResult::Yes;
 }
 
 std::string Win32Toolkit::InputBox(const std::string& caption, const std::string& prompt,
                                    const std::string& fallback) {
+  if (Unattended(caption, prompt)) return fallback;
   return RunInputBox(BoxOwner(), caption, prompt, fallback).value_or(fallback);
 }
 
 std::optional<std::string> Win32Toolkit::FileDialog(FileDialogKind kind, const std::string& filter,
                                                     const std::string& title,
                                                     const std::string& fileName) {
+  if (Unattended(title, fileName)) return std::nullopt;
   return RunFileDialog(BoxOwner(), kind, filter, title, fileName);
 }
 
 void Win32Toolkit::ShowPlatformError(const std::string& message) {
-  RunMessageBox(BoxOwner(), ApplicationTitle(), message + ".", MB_ICONERROR, BoxButtons::Ok);
+  RunBox(ApplicationTitle(), MB_ICONERROR, message + ".", BoxButtons::Ok);
 }
 
-// Unattended (ZR_EXIT_AFTER_SHOW=1), the error goes to the standard error and nobody is
-// waited for.
 void Win32Toolkit::ShowApplicationError(const std::string& message) {
-  const std::string text = "The program ended with an error:\n" + message + ".";
-  if (exitAfterShow_) {
-    std::fprintf(stderr, "Application Error: %s\n", text.c_str());
-    std::fflush(stderr);
-    return;
-  }
-  RunMessageBox(BoxOwner(), "Application Error", text, MB_ICONERROR, BoxButtons::Ok);
+  const std::string title = "Application Error";
+  if (Unattended(title, message + ".")) return;
+  RunMessageBox(BoxOwner(), title, "The program ended with an error:\n" + message + ".",
+                MB_ICONERROR, BoxButtons::Ok);
 }
 
 // --- events ---

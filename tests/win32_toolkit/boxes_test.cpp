@@ -240,3 +240,40 @@ TEST(Win32Boxes, FileDialogsGiveTheChosenPathAndKeepTheCurrentDirectory) {
 
 }  // namespace
 }  // namespace zr::win32test
+
+namespace zr::win32test {
+namespace {
+
+// Whether a modal dialog of this thread was shown; the timer below closes any it finds.
+bool dialogSeen = false;
+BOOL CALLBACK CloseDialog(HWND window, LPARAM) {
+  if (IsWindowVisible(window) && ClassOf(window) == "#32770") {
+    dialogSeen = true;
+    PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+  }
+  return TRUE;
+}
+void CALLBACK CloseDialogs(HWND, UINT, UINT_PTR, DWORD) {
+  EnumThreadWindows(GetCurrentThreadId(), CloseDialog, 0);
+}
+
+TEST(Win32Boxes, UnattendedNoBoxWaitsForAnAnswer) {
+  _putenv("ZR_EXIT_AFTER_SHOW=1");
+  Runtime runtime;
+  _putenv("ZR_EXIT_AFTER_SHOW=");
+  dialogSeen = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseDialogs);
+  Toolkit& toolkit = runtime.toolkit();
+  EXPECT_EQ(toolkit.MessageBox(BoxKind::Confirm, BoxButtons::YesNoCancel, "?"), BoxResult::Cancel);
+  EXPECT_FALSE(toolkit.Ask("Continue?"));
+  EXPECT_EQ(toolkit.InputBox("Input", "Name?", "Bob"), "Bob");
+  EXPECT_EQ(toolkit.FileDialog(FileDialogKind::Open, "*.txt", "Choose", ""), std::nullopt);
+  toolkit.ShowMessage(BoxKind::Error, "x");
+  toolkit.ShowPlatformError("y");
+  toolkit.ShowApplicationError("z");
+  KillTimer(nullptr, timer);
+  EXPECT_FALSE(dialogSeen);
+}
+
+}  // namespace
+}  // namespace zr::win32test
