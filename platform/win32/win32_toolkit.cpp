@@ -120,6 +120,8 @@ class Win32ControlView : public ControlView {
   ControlKind kind_;
   HWND handle_ = nullptr;
   Win32Picture picture_;
+  // Whether the accessibility service holds a name for the control's window.
+  bool annotated_ = false;
   // Set while the view changes its window, so that the window's notifications are not
   // taken for the user's doing.
   bool refreshing_ = false;
@@ -292,7 +294,8 @@ Win32ControlView::Win32ControlView(Win32Toolkit& toolkit, ControlModel& model)
 }
 
 Win32ControlView::~Win32ControlView() {
-  if (kind_ == ControlKind::Edit || kind_ == ControlKind::Combo || kind_ == ControlKind::ListBox)
+  if (annotated_ || kind_ == ControlKind::Edit || kind_ == ControlKind::Combo ||
+      kind_ == ControlKind::ListBox)
     toolkit_.Accessible().Clear(handle_);
   toolkit_.Detach(handle_);
 }
@@ -319,7 +322,13 @@ void Win32ControlView::Refresh(const ControlModel& model, Change change) {
       if (!model.Enabled() && HoldsFocus(handle_)) toolkit_.FocusAwayFrom(handle_);
       EnableWindow(handle_, model.Enabled());
       break;
-    case Change::Caption: ShowCaption(model); break;
+    case Change::Caption:
+      ShowCaption(model);
+      // A caption that becomes empty or stops being empty changes the accessible name.
+      if (kind_ == ControlKind::Button || kind_ == ControlKind::Check ||
+          kind_ == ControlKind::Radio || kind_ == ControlKind::Text)
+        ShowName(model);
+      break;
     case Change::Checked:
       SendMessageA(handle_, BM_SETCHECK, model.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
       break;
@@ -357,8 +366,10 @@ void Win32ControlView::ShowCaption(const ControlModel& model) {
   }
 }
 
-// The controls whose own text is no name are named for screen readers by their component
-// name: a bitmap's and a gauge's window text is theirs to hold, the fields are annotated.
+// A control's accessible name for screen readers is its caption as shown, which the system
+// takes from the window text; a control whose own text is no name, or whose caption is
+// empty, is named by its component name: a bitmap's and a gauge's window text is theirs to
+// hold, the others are annotated.
 void Win32ControlView::ShowName(const ControlModel& model) {
   switch (kind_) {
     case ControlKind::Bitmap:
@@ -369,7 +380,14 @@ void Win32ControlView::ShowName(const ControlModel& model) {
     case ControlKind::Button:
     case ControlKind::Check:
     case ControlKind::Radio:
-    case ControlKind::Text: break;
+    case ControlKind::Text:
+      if (model.Caption().empty()) {
+        annotated_ = toolkit_.Accessible().Set(handle_, model.Name());
+      } else if (annotated_) {
+        toolkit_.Accessible().Clear(handle_);
+        annotated_ = false;
+      }
+      break;
   }
 }
 
