@@ -193,7 +193,7 @@ class Win32Toolkit final : public Toolkit, public WindowView {
   // A click on [button]: its run, unless the program is ending or a run is going on.
   void Click(Control& button);
 
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -739,10 +739,10 @@ LRESULT CALLBACK Win32Toolkit::WindowProc(HWND window, UINT message, WPARAM wPar
   Win32Toolkit* toolkit = ToolkitOf(window);
   if (toolkit == nullptr || toolkit->window_ == nullptr || window != toolkit->window_)
     return DefWindowProcA(window, message, wParam, lParam);
-  return toolkit->Handle(message, wParam, lParam);
+  return toolkit->OnMessage(message, wParam, lParam);
 }
 
-LRESULT Win32Toolkit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Win32Toolkit::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
       const auto it = views_.find(reinterpret_cast<HWND>(lParam));

@@ -55,6 +55,11 @@ class Runtime {
   std::string oldDirectory_;
 };
 
+// A path of the build as Windows sees it: under wine the Unix root is drive Z:.
+std::string SystemPath(std::string path);
+// The content of the file [path], or the empty text.
+std::string FileContent(const std::string& path);
+
 // The class name of [window].
 std::string ClassOf(HWND window);
 // The text of [window] as its bytes.

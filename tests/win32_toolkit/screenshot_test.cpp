@@ -8,23 +8,13 @@
 // The picture library's declarations need the COM streams first.
 #include <gdiplus.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <vector>
 
 #include "tests/win32_toolkit/harness.h"
 
 namespace zr::win32test {
 namespace {
-
-// A path of the build as Windows sees it: under wine the Unix root is drive Z:.
-std::string SystemPath(std::string path) {
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -62,12 +52,7 @@ int RunProgram(const std::string& command, const std::vector<std::string>& envir
   }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  if (errors != nullptr && !errorFile.empty()) {
-    std::ifstream in(errorFile, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    *errors = text.str();
-  }
+  if (errors != nullptr && !errorFile.empty()) *errors = FileContent(errorFile);
   return static_cast<int>(status);
 }
 
