@@ -93,22 +93,37 @@ TEST(ZrtoolCli, PackScramblesAndUnpackRestores) {
 
 // A runtime of either kind packs: a Linux zrtool packs for Windows with --runtime, and the
 // relaunch flag is cleared where the image's kind keeps it.
+// The headers of a Windows image as far as the packer reads them: a DOS header with [flag]
+// at byte 2 whose field at 0x3C leads to a PE signature right after it.
+std::string WindowsImage(char flag) {
+  std::string image(0x40, '\0');
+  image[0] = 'M';
+  image[1] = 'Z';
+  image[2] = flag;
+  image[0x3C] = 0x40;
+  return image + std::string("PE\0\0", 4) + " a Windows runtime";
+}
+
 TEST(ZrtoolCli, PackTakesTheRuntimeOfEitherKindAndClearsItsFlag) {
   test::TempDir dir;
   const std::string script = dir.Write("plain.zr", "info packed\r\n");
-  const std::string windows = dir.Write("zr.exe", std::string("MZ\x90\x00 a Windows runtime", 21));
+  const std::string windows = dir.Write("zr.exe", WindowsImage('\x90'));
   const std::string linux =
       dir.Write("zr",
                 "\x7f"
                 "ELF a Linux runtime \xA7zr relaunch flag follows\xA7\x01 and more");
+  // An "MZ" alone makes no Windows image: it has no flag that could be switched off.
+  const std::string dos = dir.Write("dos.exe", "MZ\x90 no PE header follows");
+  EXPECT_TRUE(IsWindowsImage(WindowsImage('\x90')));
+  EXPECT_FALSE(IsWindowsImage(dir.Read("dos.exe")));
   struct Case {
     std::string runtime, output;
     std::vector<std::string> options;
     std::string image;
   };
   for (const Case& c : std::vector<Case>{
-           {windows, "on.exe", {}, std::string("MZ\x90\x00 a Windows runtime", 21)},
-           {windows, "off.exe", {"--no-relaunch"}, std::string("MZ\x00\x00 a Windows runtime", 21)},
+           {windows, "on.exe", {}, WindowsImage('\x90')},
+           {windows, "off.exe", {"--no-relaunch"}, WindowsImage('\0')},
            {linux,
             "off",
             {"--no-relaunch"},
@@ -121,6 +136,8 @@ TEST(ZrtoolCli, PackTakesTheRuntimeOfEitherKindAndClearsItsFlag) {
     ASSERT_EQ(Tool(args).status, 0) << c.output;
     EXPECT_EQ(dir.Read(c.output), c.image) << c.output;
   }
+  EXPECT_EQ(Tool({"pack", script, dir.File("no.exe"), "--runtime", dos, "--no-relaunch"}).status,
+            2);
   // With --embed the section follows the image; unpack finds it in either kind.
   ASSERT_EQ(
       Tool({"pack", script, dir.File("embedded.exe"), "--runtime", windows, "--embed"}).status, 0);

@@ -33,7 +33,14 @@ std::string StoredScript(const std::string& plain) {
   return stored;
 }
 
-bool IsWindowsImage(std::string_view image) { return image.starts_with("MZ"); }
+// A DOS header ("MZ") whose field at 0x3C leads to the signature of a PE header.
+bool IsWindowsImage(std::string_view image) {
+  if (image.size() < 0x40 || !image.starts_with("MZ")) return false;
+  std::size_t header = 0;
+  for (int i = 3; i >= 0; --i)
+    header = (header << 8) | static_cast<unsigned char>(image[0x3C + static_cast<std::size_t>(i)]);
+  return header <= image.size() - 4 && image.substr(header, 4) == std::string_view("PE\0\0", 4);
+}
 
 bool IsElfImage(std::string_view image) {
   return image.starts_with(

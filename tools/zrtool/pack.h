@@ -22,7 +22,7 @@ std::string RuntimePath();
 std::string PackedScriptPath(const std::string& output);
 // The stored form of the [plain] script text: each line scrambled and ended by CR LF.
 std::string StoredScript(const std::string& plain);
-// Whether [image] is a Windows executable (it starts with the DOS header's "MZ").
+// Whether [image] is a Windows executable: a DOS header leading to a PE header.
 bool IsWindowsImage(std::string_view image);
 // Whether [image] is an ELF executable.
 bool IsElfImage(std::string_view image);
