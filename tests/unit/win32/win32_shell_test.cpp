@@ -49,8 +49,10 @@ struct Record {
   std::string show;
 };
 
+// The record in [file], once it appears (at most a minute: a loaded machine starts wine's
+// programs slowly).
 std::optional<Record> AwaitRecord(const std::string& file) {
-  for (int i = 0; i < 1000 && ::GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+  for (int i = 0; i < 6000 && ::GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
