@@ -37,5 +37,7 @@ struct CommandRow {
 
 // Every command word of the language.
 std::span<const CommandRow> CommandTable();
+// The row of command word [word], matched without regard to the case of A to Z, or nullptr.
+const CommandRow* FindCommand(std::string_view word);
 
 }  // namespace zr
