@@ -249,6 +249,13 @@ void DialogCommand(Interpreter& in, const std::array<std::string, 7>& fields) {
   ReportError(in, "ERROR - Unknown dialog command \"" + sub + "\"");
 }
 
+std::string_view ControlLineFields(std::string_view text) {
+  text = TrimSpaces(text);
+  if (text.size() >= 2 && text.front() == '(' && text.back() == ')')
+    text = text.substr(1, text.size() - 2);
+  return text;
+}
+
 // The argument text loses its blanks and one pair of enclosing parentheses, and is cut at
 // ";". The fields are read in a fixed order (a caption, then top, left, width and height,
 // then a progress value or a state), so a faulty line reports the first fault in that
@@ -256,10 +263,8 @@ void DialogCommand(Interpreter& in, const std::array<std::string, 7>& fields) {
 // is then made, placed in the table, named, placed on the window and given its own
 // setting; only then does the count rise, so a control whose name or picture fails stays
 // on the window but no command reaches it, and the next control of its kind takes its entry.
-void ControlLine(Interpreter& in, ControlKind kind, std::string_view text) {
-  text = TrimSpaces(text);
-  if (text.size() >= 2 && text.front() == '(' && text.back() == ')')
-    text = text.substr(1, text.size() - 2);
+void ControlLine(Interpreter& in, ControlKind kind, std::string_view argument) {
+  const std::string_view text = ControlLineFields(argument);
 
   const ControlLineLayout layout = LayoutOf(kind);
   const std::string name(TrimSpaces(FieldAt(text, ';', 1)));

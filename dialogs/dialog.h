@@ -72,6 +72,9 @@ std::span<const DialogSubcommand> DialogSubcommands();
 // The dialog command with its six prepared fields ([fields][1] the subcommand, 2 and 3
 // unquoted, 4 to 6 trimmed; nothing evaluated).
 void DialogCommand(Interpreter& in, const std::array<std::string, 7>& fields);
+// The fields of a control line's argument [text]: without its outer blanks and without one
+// pair of parentheses that encloses all of it.
+std::string_view ControlLineFields(std::string_view text);
 // A control creation line of [kind] with its argument text [text] (the line after its
 // keyword); nothing in it is evaluated.
 void ControlLine(Interpreter& in, ControlKind kind, std::string_view text);

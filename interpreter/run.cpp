@@ -198,15 +198,7 @@ static_assert(RowsAreWellFormed(), "every command row prepares only the fields i
 void CutFields(const CommandRow& row, std::string_view line, std::string_view word,
                LineFields& out) {
   out = {};
-  std::string_view text;
-  switch (row.text) {
-    case ArgText::None: break;
-    case ArgText::Line: text = line; break;
-    case ArgText::Rest: text = TrimSpaces(line.substr(word.size())); break;
-    case ArgText::Tail:
-      text = word.size() + 1 < line.size() ? line.substr(word.size() + 1) : "";
-      break;
-  }
+  const std::string_view text = ArgumentText(row, line, word);
   if (row.separator == 0) {
     for (int f = 1; f <= row.fieldCount; ++f) out[static_cast<size_t>(f)] = text;
   } else {
@@ -308,6 +300,21 @@ const CommandRow* FindCommand(std::string_view word) {
   for (const CommandRow& row : kCommands)
     if (EqualsIgnoringAsciiCase(row.word, word)) return &row;
   return nullptr;
+}
+
+std::optional<ControlKind> ControlKindOf(const CommandRow& row) {
+  if (row.handler != ControlCreationLine) return std::nullopt;
+  return static_cast<ControlKind>(row.tag);
+}
+
+std::string_view ArgumentText(const CommandRow& row, std::string_view line, std::string_view word) {
+  switch (row.text) {
+    case ArgText::None: break;
+    case ArgText::Line: return line;
+    case ArgText::Rest: return TrimSpaces(line.substr(word.size()));
+    case ArgText::Tail: return word.size() + 1 < line.size() ? line.substr(word.size() + 1) : "";
+  }
+  return {};
 }
 
 LineShape ShapeLine(std::string_view stored) {

@@ -83,5 +83,30 @@ TEST(ZrtoolCli, PackScramblesAndUnpackRestores) {
   EXPECT_EQ(unpacked.out, "info caf\xE9\n\n%A = \"x,y\"\nrem \x01\x7F\xFF\n");
 }
 
+// zrtool check writes FILE:LINE: error or warning lines, one script after the other, and
+// ends with 1 only when an error was found.
+TEST(ZrtoolCli, CheckTellsErrorsAndWarningsInTheCompilersForm) {
+  test::TempDir dir;
+  const std::string good = dir.Write("good.zr", "button ok;1;1;75;25;OK\n:ok\nexit\n");
+  const std::string odd = dir.Write("odd.zr", "%A = @sum(1, 2, 3)\n");
+  const std::string bad = dir.Write("bad.zr", "info hi\n\tinfo there\n");
+  const Result silent = Tool("check " + good);
+  EXPECT_EQ(silent.status, 0);
+  EXPECT_EQ(silent.out, "");
+  const Result warned = Tool("check " + odd);
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_EQ(warned.out,
+            odd + ":1: warning: @sum uses 2 arguments; the text after its 2nd comma is ignored\n");
+  const Result failed = Tool("check " + bad + " " + odd);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, bad +
+                            ":2: error: unknown command \"\\tinfo\": the line starts with a tab, "
+                            "and only spaces are blanks\n" +
+                            warned.out);
+  EXPECT_EQ(Tool("check").status, 2);
+  EXPECT_EQ(Tool("check " + dir.File("missing.zr")).status, 2);
+  EXPECT_EQ(Tool("check --help").status, 0);
+}
+
 }  // namespace
 }  // namespace zr

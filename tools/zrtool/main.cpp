@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/zrtool/check.h"
 #include "tools/zrtool/pack.h"
 #include "tools/zrtool/runner.h"
 
@@ -10,6 +11,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zrtool COMMAND ...\n"
+    "  zrtool check SCRIPT...      read plain scripts without running them and report what\n"
+    "                              will fail (error) or is likely wrong (warning)\n"
     "  zrtool pack SCRIPT OUTPUT [--embed] [--no-relaunch]\n"
     "                              copy the runtime to OUTPUT and write the scrambled\n"
     "                              script file beside it (OUTPUT's base name + .dll)\n"
@@ -46,6 +49,13 @@ constexpr const char* kRunUsage =
     "Packs the plain SCRIPT into a temporary directory (relaunch off), runs it in the real\n"
     "window, waits for it to end and removes the package again. The script's current\n"
     "directory is that temporary directory. Exit status: the script's own.\n";
+
+constexpr const char* kCheckUsage =
+    "usage: zrtool check SCRIPT...\n"
+    "Reads each plain SCRIPT without running it and prints what will fail when its line runs\n"
+    "(FILE:LINE: error: ...) and what is likely wrong (FILE:LINE: warning: ...). Relative file\n"
+    "names are looked for beside the script. Exit status: 1 when an error was found, else 0;\n"
+    "2 for a usage error or a script that cannot be read.\n";
 
 constexpr const char* kUnpackUsage =
     "usage: zrtool unpack FILE\n"
@@ -121,6 +131,17 @@ int main(int argc, char** argv) {
       return 2;
     }
     return zr::RunScript(args[0], std::cerr);
+  }
+  if (command == "check") {
+    if (WantsHelp(args)) {
+      std::cout << kCheckUsage;
+      return 0;
+    }
+    if (args.empty()) {
+      std::cerr << "zrtool check: no SCRIPT given\n" << kCheckUsage;
+      return 2;
+    }
+    return zr::CheckScripts(args, std::cout, std::cerr);
   }
   if (command == "unpack") {
     if (WantsHelp(args)) {
