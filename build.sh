@@ -5,7 +5,7 @@
 #   bash build.sh test   build, then run every test
 # Environment: BUILD_DIR (default build), JOBS (parallel jobs, default all cores),
 # ZR_SANITIZE=1 (AddressSanitizer and UndefinedBehaviorSanitizer build, default build dir
-# build-sanitize).
+# build-sanitize). Compiler warnings are errors here (-DZR_WERROR=ON).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -24,10 +24,10 @@ jobs=${JOBS:-$(nproc)}
 sanitize=${ZR_SANITIZE:-0}
 if [ "$sanitize" = 1 ]; then
   dir=${BUILD_DIR:-build-sanitize}
-  flags=(-DZR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  flags=(-DZR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DZR_WERROR=ON)
 else
   dir=${BUILD_DIR:-build}
-  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON)
 fi
 
 case "${1:-}" in

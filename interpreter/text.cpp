@@ -87,7 +87,9 @@ int HexDigit(char c) {
 
 std::int32_t ToInteger(std::string_view text) {
   const auto fail = [&]() -> PlatformError {
-    return PlatformError("'" + std::string(text) + "' is not a valid integer value");
+    std::string message = "'";
+    message.append(text).append("' is not a valid integer value");
+    return PlatformError(message);
   };
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;

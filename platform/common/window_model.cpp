@@ -47,8 +47,23 @@ std::int32_t ClampToInt32(std::int64_t value) {
 
 }  // namespace
 
-Bounds HeadlessLabelSize(const std::string& caption) {
-  // A line ends at CR LF, CR or LF; a label always has at least one line, even when empty.
+std::string WithoutMnemonicMarks(const std::string& caption) {
+  std::string shown;
+  shown.reserve(caption.size());
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] != '&') {
+      shown += caption[i];
+    } else if (i + 1 < caption.size()) {
+      shown += caption[++i];
+    }
+  }
+  return shown;
+}
+
+Bounds HeadlessLabelSize(const std::string& text) {
+  // The marks of mnemonics take no room; a line ends at CR LF, CR or LF; a label always has
+  // at least one line, even when empty.
+  const std::string caption = WithoutMnemonicMarks(text);
   std::int64_t lines = 1;
   std::int64_t longest = 0;
   size_t start = 0;

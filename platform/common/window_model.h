@@ -1,7 +1,8 @@
 // The state of the dialog window and of its controls, with every rule that the toolkits
 // share: component names, focus refusal, the gauge range, the radio group, item
-// insertion, picture loading by extension. The headless toolkit is this model alone; the Qt
-// toolkit mirrors it in real widgets through views and feeds the user's changes back.
+// insertion, picture loading by extension, mnemonics. The headless toolkit is this model
+// alone; a toolkit with a display mirrors it in real widgets through views, which the model
+// tells exactly what changed, and feeds the user's changes back.
 #pragma once
 
 #include <cstdint>
@@ -211,8 +212,12 @@ class WindowModel {
   WindowView* view_ = nullptr;
 };
 
+// [caption] as a button, check box, radio button or text label shows it: an "&" marks the
+// character after it as the mnemonic (shown underlined) and is not shown itself, so "&&"
+// shows one "&"; an "&" at the end is not shown.
+std::string WithoutMnemonicMarks(const std::string& caption);
 // The size in pixels that a text label of [caption] takes without a display: 6 pixels a
-// character of its longest line, 13 pixels a line.
+// character of its longest line as shown, 13 pixels a line.
 Bounds HeadlessLabelSize(const std::string& caption);
 
 }  // namespace zr

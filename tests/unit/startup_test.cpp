@@ -309,15 +309,17 @@ class ReadOnlyMedium {
     ASSERT_LT(::open((path_ + "/probe").c_str(), O_WRONLY | O_CREAT, 0644), 0);
     ASSERT_FALSE(Exists(path_ + "/probe"));
   }
-  // Starts the package [name] on the medium with no arguments and with [system] as the
-  // system directory; its exit status.
-  std::optional<int> Start(const std::string& name, const std::string& system) const {
+  // Starts the package [name] on the medium with no arguments, with [system] as the system
+  // directory and the [extra] environment; its exit status.
+  std::optional<int> Start(const std::string& name, const std::string& system,
+                           std::map<std::string, std::string> extra = {}) const {
     const std::string package = File(name);
-    if (kind_ == MediumKind::Mounted) return RunToEnd(package, {}, {{"ZR_SYSTEM_DIR", system}});
+    extra["ZR_SYSTEM_DIR"] = system;
+    if (kind_ == MediumKind::Mounted) return RunToEnd(package, {}, extra);
     // Programs that the start-up sequence starts inherit the environment.
-    const EnvironmentScope environment({{"ZR_SYSTEM_DIR", system},
-                                        {"QT_QPA_PLATFORM", "offscreen"},
-                                        {"ZR_RUNTIME", ZR_RUNTIME_PATH}});
+    extra["QT_QPA_PLATFORM"] = "offscreen";
+    extra["ZR_RUNTIME"] = ZR_RUNTIME_PATH;
+    const EnvironmentScope environment(extra);
     const std::filesystem::path directory = std::filesystem::current_path();
     PosixFiles posix;
     ReadOnlyMediumFiles files(posix, path_);
@@ -428,6 +430,67 @@ TEST_P(RelaunchTest, WithTheFlagOffThePackageRunsInPlace) {
   ASSERT_EQ(medium_.Start("setup", system_), 0);
   EXPECT_TRUE(Exists(inPlace));
   EXPECT_FALSE(Exists(system_ + "/setup/setup"));
+}
+
+// Whether a process runs the executable [path].
+bool Running(const std::string& path) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(entry.path() / "exe", unreadable) == path) return true;
+  }
+  return false;
+}
+
+// Ends every process that runs the executable [path].
+void EndAll(const std::string& path) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(entry.path() / "exe", unreadable) != path) continue;
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") == std::string::npos) ::kill(std::stoi(pid), SIGKILL);
+  }
+}
+
+// Sends standard error of this process, and of every process started meanwhile, to [file]
+// for as long as it lives.
+class StandardErrorTo {
+ public:
+  explicit StandardErrorTo(const std::string& file)
+      : saved_(::dup(2)), file_(::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644)) {
+    if (file_ >= 0) ::dup2(file_, 2);
+  }
+  ~StandardErrorTo() {
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    if (file_ >= 0) ::close(file_);
+  }
+  StandardErrorTo(const StandardErrorTo&) = delete;
+  StandardErrorTo& operator=(const StandardErrorTo&) = delete;
+
+ private:
+  int saved_;
+  int file_;
+};
+
+// Unattended (ZR_EXIT_AFTER_SHOW=1), the copy that finds no script file beside it reports
+// that on standard error and ends by itself, instead of waiting in its error box.
+TEST_P(RelaunchTest, UnattendedACopyWithoutItsScriptFileEndsByItself) {
+  Pack(dir_, MarkingScript(dir_.File("ran-in-place")), medium_.File("setup"));
+  medium_.Seal();
+  const std::string target = system_ + "/setup/setup";
+  const std::string errors = dir_.File("errors.txt");
+  {
+    const StandardErrorTo redirect(errors);
+    ASSERT_EQ(medium_.Start("setup", system_, {{"ZR_EXIT_AFTER_SHOW", "1"}}), 0);
+  }
+  const std::string expected = "setup: Application Error: Cannot open file " + target + ".dll";
+  EXPECT_TRUE(Eventually([&] {
+    return Exists(errors) && ReadBytes(errors).find(expected) != std::string::npos;
+  })) << (Exists(errors) ? ReadBytes(errors) : "");
+  EXPECT_TRUE(Eventually([&] { return !Running(target); })) << "the copy still runs";
+  EndAll(target);
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, RelaunchTest,

@@ -413,10 +413,21 @@ TEST(HeadlessLabelSize, SixPixelsACharacterOfTheLongestLineAnd13ALine) {
     std::int32_t width, height;
   };
   const Case cases[] = {
-      {"", 0, 13},         {"abc", 18, 13}, {"ab\r\nabcd", 24, 26},  {"a\rb\nc", 6, 39},
-      {"line\n", 24, 26},  {"\n\n", 0, 39}, {"caf\xC3\xA9", 24, 13},  // UTF-8: four characters
-      {"caf\xE9", 24, 13},  // Windows-1252: four characters
+      {"", 0, 13},
+      {"abc", 18, 13},
+      {"ab\r\nabcd", 24, 26},
+      {"a\rb\nc", 6, 39},
+      {"line\n", 24, 26},
+      {"\n\n", 0, 39},
+      {"caf\xC3\xA9", 24, 13},  // UTF-8: four characters
+      {"caf\xE9", 24, 13},      // Windows-1252: four characters
       {"\t", 6, 13},
+      // A mnemonic's mark takes no room; "&&" shows one "&".
+      {"&Name:", 30, 13},
+      {"Tom && Jerry", 66, 13},
+      {"a&", 6, 13},
+      {"&&&x", 12, 13},
+      {"&caf\xC3\xA9", 24, 13},
   };
   for (const Case& c : cases) {
     const Bounds size = HeadlessLabelSize(c.caption);

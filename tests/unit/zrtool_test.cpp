@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "startup/script.h"
@@ -46,6 +48,43 @@ TEST(ZrtoolCli, UsageErrorsExitWithTwoAndPrintNoTranscript) {
   }
   EXPECT_NE(Tool("test " + dir.File("missing.zr"), true).out.find("cannot read script"),
             std::string::npos);
+}
+
+TEST(ZrtoolCli, VersionIsTheProjectsOwn) {
+  const Result r = Tool("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("zrtool ") + ZR_VERSION + "\n");
+}
+
+// An installed zrtool copies the runtime from the place the install rules give it relative
+// to zrtool's own directory, even when a program called zr stands beside zrtool; with no
+// installed runtime it takes the zr beside itself, and $ZR_RUNTIME wins over both.
+TEST(ZrtoolCli, PackFindsTheInstalledRuntimeRelativeToItself) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const fs::path bin = fs::path(dir.path()) / "prefix" / "bin";
+  const fs::path runtime = (bin / ZR_INSTALLED_RUNTIME).lexically_normal();
+  fs::create_directories(bin);
+  fs::create_directories(runtime.parent_path());
+  fs::copy_file(ZR_TOOL_PATH, bin / "zrtool");
+  fs::copy_file(ZR_RUNTIME_PATH, runtime);
+  const std::string other = dir.Write("prefix/bin/zr", "another program called zr");
+  const std::string script = dir.Write("demo.zr", "info hi\n");
+  const auto pack = [&](const std::string& environment, const std::string& output) {
+    const std::string command = environment + (bin / "zrtool").string() + " pack " + script + " " +
+                                dir.File(output) + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+
+  ASSERT_EQ(pack("", "installed"), 0);
+  EXPECT_EQ(dir.Read("installed"), dir.Read(fs::relative(runtime, dir.path()).string()));
+  fs::remove(runtime);
+  ASSERT_EQ(pack("", "beside"), 0);
+  EXPECT_EQ(dir.Read("beside"), "another program called zr");
+  const std::string chosen = dir.Write("chosen", "the runtime named by ZR_RUNTIME");
+  ASSERT_EQ(pack("ZR_RUNTIME=" + chosen + " ", "from-environment"), 0);
+  EXPECT_EQ(dir.Read("from-environment"), "the runtime named by ZR_RUNTIME");
 }
 
 TEST(ZrtoolCli, HelpIsGivenForEachCommand) {

@@ -22,7 +22,8 @@ constexpr const char* kUsage =
     "                              temporary package\n"
     "  zrtool test SCRIPT [ACTION]...\n"
     "                              run a plain script headless and print the transcript\n"
-    "  zrtool COMMAND --help       help on one command\n";
+    "  zrtool COMMAND --help       help on one command\n"
+    "  zrtool --version            print zrtool's version\n";
 
 constexpr const char* kTestUsage =
     "usage: zrtool test SCRIPT [ACTION]...\n"
@@ -81,6 +82,10 @@ int main(int argc, char** argv) {
   args.erase(args.begin());
   if (command == "--help" || command == "-h" || command == "help") {
     std::cout << kUsage;
+    return 0;
+  }
+  if (command == "--version") {
+    std::cout << "zrtool " ZR_VERSION "\n";
     return 0;
   }
   if (command == "test") {

@@ -28,7 +28,14 @@ std::string RuntimePath() {
   PosixProcess self(0, nullptr);
   const std::string tool = self.ExecutablePath();
   const size_t slash = tool.rfind('/');
-  return (slash == std::string::npos ? std::string() : tool.substr(0, slash + 1)) + "zr";
+  const std::string directory =
+      slash == std::string::npos ? std::string() : tool.substr(0, slash + 1);
+  // The installed place comes first: an installed zrtool shares its directory with other
+  // programs, one of which might be called zr; the build directory has no such place.
+  const std::string installed = directory + ZR_INSTALLED_RUNTIME;
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(installed, ignored)) return installed;
+  return directory + "zr";
 }
 
 std::string PackedScriptPath(const std::string& output) { return ScriptFileFor(output, "/"); }

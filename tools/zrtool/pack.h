@@ -13,7 +13,9 @@ struct PackOptions {
   bool noRelaunch = false;  // zero the relaunch flag
 };
 
-// The runtime executable that pack copies: `zr` beside the running zrtool, or $ZR_RUNTIME.
+// The runtime executable that pack copies: $ZR_RUNTIME when set, else the installed runtime
+// at its place relative to the running zrtool (ZR_INSTALLED_RUNTIME, fixed by the install
+// rules) when it is there, else `zr` beside the running zrtool.
 std::string RuntimePath();
 // The script file written beside [output]: its directory, its base name and ".dll".
 std::string PackedScriptPath(const std::string& output);

@@ -86,7 +86,9 @@ ControlModel* FindOnWindow(HeadlessToolkit& toolkit, const std::string& name,
   return nullptr;
 }
 
-std::string Bracket(const std::string& text) { return "[" + EscapeTranscript(text) + "]"; }
+std::string Bracket(const std::string& text) {
+  return std::string("[").append(EscapeTranscript(text)).append("]");
+}
 
 }  // namespace
 
@@ -120,8 +122,10 @@ std::vector<std::string> DumpLines(Interpreter& in) {
         case ControlKind::Combo: line += " text=" + Bracket(c.Caption()); [[fallthrough]];
         case ControlKind::ListBox: {
           std::string items;
-          for (const std::string& item : c.Items())
-            items += (items.empty() ? "" : "|") + EscapeTranscript(item);
+          for (const std::string& item : c.Items()) {
+            if (!items.empty()) items += '|';
+            items += EscapeTranscript(item);
+          }
           line += " items=[" + items + "] selected=" + std::to_string(c.SelectedIndex());
           break;
         }
