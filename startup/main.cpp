@@ -2,28 +2,30 @@
 #include <iostream>
 #include <memory>
 
-#include "platform/posix/posix_platform.h"
+#include "platform/native.h"
 #include "startup/program.h"
 #include "startup/script.h"
 #ifdef ZR_HEADLESS_RUNTIME
 #include "platform/headless/headless_toolkit.h"
+#include "platform/host.h"
 #else
 #include "platform/qt/qt_toolkit.h"
 #endif
 
 int main(int argc, char** argv) {
-  zr::PosixFiles files;
-  zr::PosixIniFiles ini(files);
-  zr::PosixProcess process(argc, argv);
-  zr::PosixClock clock;
+  zr::NativeFiles files;
+  zr::NativeIniFiles ini(files);
+  zr::NativeProcess process(argc, argv);
+  zr::NativeClock clock;
 #ifdef ZR_HEADLESS_RUNTIME
+  zr::UseBinaryStandardStreams();
   auto toolkit = std::make_unique<zr::HeadlessToolkit>(std::cout, std::cerr, files);
 #else
   std::unique_ptr<zr::Toolkit> toolkit = zr::CreateQtToolkit(argc, argv, files);
 #endif
   // Even without a display the runtime really starts programs: its start-up sequence hands
   // over to the copies it writes.
-  zr::PosixShell shell;
+  zr::NativeShell shell;
   zr::Platform platform{files, ini, shell, process, clock, *toolkit};
   zr::Interpreter in(platform, zr::ScriptSource{zr::ScriptFileFor(process.ExecutablePath(),
                                                                   files.PathDelimiters()),

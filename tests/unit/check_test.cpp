@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/posix_platform.h"
+#include "platform/native.h"
 #include "tests/common/temp_dir.h"
 
 namespace zr {
@@ -24,9 +24,9 @@ std::vector<std::string> Diagnostics(const std::string& script,
     std::filesystem::create_directories(std::filesystem::path(dir.File(file)).parent_path());
     dir.Write(file, "x");
   }
-  PosixFiles posix;
+  NativeFiles native;
   std::vector<std::string> lines;
-  for (const Diagnostic& d : CheckScript(script, dir.path(), posix)) {
+  for (const Diagnostic& d : CheckScript(script, dir.path(), native)) {
     const std::string line = FormatDiagnostic("", d);
     lines.push_back(line.substr(1));  // without the ":" after the empty file name
   }
@@ -480,7 +480,7 @@ TEST(Check, CorrectScriptsOfTheRepositoryGiveNothing) {
     if (ReadWhole(transcript).find("error:") == std::string::npos) scripts.push_back(entry.path());
   }
   ASSERT_GT(scripts.size(), 20u);
-  PosixFiles files;
+  NativeFiles files;
   for (const std::filesystem::path& script : scripts) {
     SCOPED_TRACE(script.string());
     const std::string relative =

@@ -7,7 +7,8 @@
 #include "platform/common/display_text.h"
 #include "platform/common/window_model.h"
 #include "platform/errors.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/native.h"
+#include "tests/common/by_platform.h"
 #include "tests/unit/harness.h"
 
 namespace zr {
@@ -26,7 +27,7 @@ std::string ErrorOf(F action) {
 
 class WindowModelTest : public ::testing::Test {
  protected:
-  PosixFiles files;
+  NativeFiles files;
   WindowModel window{files};
 };
 
@@ -231,7 +232,8 @@ TEST_F(WindowModelTest, PicturesAreChosenByTheirExtensionBeforeTheFileIsRead) {
       {"PIC.GIF", "Unknown picture file extension (.gif)"},
       {"\"pic.bmp\"", "Unknown picture file extension (.bmp\")"},
       {"noext", "Unknown picture file extension (.)"},
-      {"dir.bmp/file", "Unknown picture file extension (.)"},
+      {"dir.bmp/file", test::ByPlatform("Unknown picture file extension (.)",
+                                        "Unknown picture file extension (.bmp/file)")},
       {"dir.bmp\\file", "Unknown picture file extension (.)"},
       {"pic.", "Unknown picture file extension (.)"},
       {"", "Unknown picture file extension (.)"},

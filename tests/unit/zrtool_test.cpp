@@ -1,15 +1,14 @@
 // The real zrtool executable: usage errors, help, and the pack/unpack round trip.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "startup/script.h"
+#include "tests/common/processes.h"
 #include "tests/unit/harness.h"
+#include "tools/zrtool/pack.h"
 
 namespace zr {
 namespace {
@@ -19,39 +18,45 @@ struct Result {
   std::string out;
 };
 
-// Runs zrtool with [args] (already shell-quoted), standard error folded into the output
-// only when [withErrors].
-Result Tool(const std::string& args, bool withErrors = false) {
-  const std::string command =
-      std::string(ZR_TOOL_PATH) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+// Runs zrtool with [args], standard error folded into the output only when [withErrors].
+Result Tool(const std::vector<std::string>& args, bool withErrors = false) {
+  const test::Captured run = test::Capture(ZR_TOOL_PATH, args, withErrors);
+  return {run.status, run.out};
 }
 
 TEST(ZrtoolCli, UsageErrorsExitWithTwoAndPrintNoTranscript) {
   test::TempDir dir;
   const std::string script = dir.Write("ok.zr", "info hi\n");
-  for (const std::string& args :
-       {std::string(""), std::string("frobnicate"), std::string("test"),
-        "test " + dir.File("missing.zr"), "test " + dir.path(), "test " + script + " --bogus",
-        "test " + script + " --click", "test " + script + " --answer maybe",
-        "test " + script + " --check a=2", "test " + script + " --select a=x", "pack " + script,
-        std::string("unpack"), "unpack " + dir.File("missing.dll")}) {
+  using Args = std::vector<std::string>;
+  for (const Args& args : std::vector<Args>{
+           {},
+           {"frobnicate"},
+           {"test"},
+           {"test", dir.File("missing.zr")},
+           {"test", dir.path()},
+           {"test", script, "--bogus"},
+           {"test", script, "--click"},
+           {"test", script, "--answer", "maybe"},
+           {"test", script, "--check", "a=2"},
+           {"test", script, "--select", "a=x"},
+           {"pack", script},
+           {"pack", script, dir.File("out"), "--runtime"},
+           {"pack", script, dir.File("out"), "--runtime", dir.File("no-runtime")},
+           {"unpack"},
+           {"unpack", dir.File("missing.dll")},
+       }) {
+    std::string shown;
+    for (const std::string& arg : args) shown += " " + arg;
     const Result r = Tool(args);
-    EXPECT_EQ(r.status, 2) << args;
-    EXPECT_EQ(r.out, "") << args;
+    EXPECT_EQ(r.status, 2) << shown;
+    EXPECT_EQ(r.out, "") << shown;
   }
-  EXPECT_NE(Tool("test " + dir.File("missing.zr"), true).out.find("cannot read script"),
+  EXPECT_NE(Tool({"test", dir.File("missing.zr")}, true).out.find("cannot read script"),
             std::string::npos);
 }
 
 TEST(ZrtoolCli, VersionIsTheProjectsOwn) {
-  const Result r = Tool("--version");
+  const Result r = Tool({"--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string("zrtool ") + ZR_VERSION + "\n");
 }
@@ -70,37 +75,38 @@ TEST(ZrtoolCli, PackFindsTheInstalledRuntimeRelativeToItself) {
   fs::copy_file(ZR_RUNTIME_PATH, runtime);
   const std::string other = dir.Write("prefix/bin/zr", "another program called zr");
   const std::string script = dir.Write("demo.zr", "info hi\n");
-  const auto pack = [&](const std::string& environment, const std::string& output) {
-    const std::string command = environment + (bin / "zrtool").string() + " pack " + script + " " +
-                                dir.File(output) + " 2>/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const auto pack = [&](const test::Environment& environment, const std::string& output) {
+    return test::RunToEnd((bin / "zrtool").string(), {"pack", script, dir.File(output)},
+                          environment)
+        .value_or(-1);
   };
 
-  ASSERT_EQ(pack("", "installed"), 0);
+  ASSERT_EQ(pack({}, "installed"), 0);
   EXPECT_EQ(dir.Read("installed"), dir.Read(fs::relative(runtime, dir.path()).string()));
   fs::remove(runtime);
-  ASSERT_EQ(pack("", "beside"), 0);
+  ASSERT_EQ(pack({}, "beside"), 0);
   EXPECT_EQ(dir.Read("beside"), "another program called zr");
   const std::string chosen = dir.Write("chosen", "the runtime named by ZR_RUNTIME");
-  ASSERT_EQ(pack("ZR_RUNTIME=" + chosen + " ", "from-environment"), 0);
+  ASSERT_EQ(pack({{"ZR_RUNTIME", chosen}}, "from-environment"), 0);
   EXPECT_EQ(dir.Read("from-environment"), "the runtime named by ZR_RUNTIME");
 }
 
 TEST(ZrtoolCli, HelpIsGivenForEachCommand) {
-  for (const char* args : {"--help", "test --help", "pack --help", "unpack --help"}) {
+  using Args = std::vector<std::string>;
+  for (const Args& args : std::vector<Args>{
+           {"--help"}, {"test", "--help"}, {"pack", "--help"}, {"unpack", "--help"}}) {
     const Result r = Tool(args);
-    EXPECT_EQ(r.status, 0) << args;
-    EXPECT_NE(r.out.find("usage: zrtool"), std::string::npos) << args;
+    EXPECT_EQ(r.status, 0) << args[0];
+    EXPECT_NE(r.out.find("usage: zrtool"), std::string::npos) << args[0];
   }
 }
 
 TEST(ZrtoolCli, TheTranscriptEndsWithTheExitStatus) {
   test::TempDir dir;
-  const Result ok = Tool("test " + dir.Write("a.zr", "info one\r\nexit\r\ninfo two\r\n"));
+  const Result ok = Tool({"test", dir.Write("a.zr", "info one\r\nexit\r\ninfo two\r\n")});
   EXPECT_EQ(ok.status, 0);
   EXPECT_EQ(ok.out, "info: one\nexit: 0\n");
-  const Result failed = Tool("test " + dir.Write("b.zr", "%A = @div(1,0)\n"));
+  const Result failed = Tool({"test", dir.Write("b.zr", "%A = @div(1,0)\n")});
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.out, "application-error: Division by zero\nexit: 1\n");
 }
@@ -109,17 +115,55 @@ TEST(ZrtoolCli, PackScramblesAndUnpackRestores) {
   test::TempDir dir;
   std::string plain = "info caf\xE9\r\n\r\n%A = \"x,y\"\r\nrem \x01\x7F\xFF\r\n";
   const std::string script = dir.Write("plain.zr", plain);
-  ASSERT_EQ(Tool("pack " + script + " " + dir.File("setup.exe")).status, 0);
+  ASSERT_EQ(Tool({"pack", script, dir.File("setup.exe")}).status, 0);
   const std::string stored = dir.Read("setup.dll");
   EXPECT_NE(stored.find("\r\n"), std::string::npos);
   EXPECT_EQ(stored.find("info"), std::string::npos);
   EXPECT_EQ(stored.size(), plain.size());
-  EXPECT_EQ(dir.Read("setup.exe").substr(0, 4),
-            "\x7F"
-            "ELF");
-  const Result unpacked = Tool("unpack " + dir.File("setup.dll"));
+  // The package is a copy of the runtime built beside zrtool.
+  const std::string image = dir.Read("setup.exe");
+  EXPECT_TRUE(IsElfImage(image) || IsWindowsImage(image));
+  const Result unpacked = Tool({"unpack", dir.File("setup.dll")});
   EXPECT_EQ(unpacked.status, 0);
   EXPECT_EQ(unpacked.out, "info caf\xE9\n\n%A = \"x,y\"\nrem \x01\x7F\xFF\n");
+}
+
+// A runtime of either kind packs: a Linux zrtool packs for Windows with --runtime, and the
+// relaunch flag is cleared where the image's kind keeps it.
+TEST(ZrtoolCli, PackTakesTheRuntimeOfEitherKindAndClearsItsFlag) {
+  test::TempDir dir;
+  const std::string script = dir.Write("plain.zr", "info packed\r\n");
+  const std::string windows = dir.Write("zr.exe", std::string("MZ\x90\x00 a Windows runtime", 21));
+  const std::string linux =
+      dir.Write("zr",
+                "\x7f"
+                "ELF a Linux runtime \xA7zr relaunch flag follows\xA7\x01 and more");
+  struct Case {
+    std::string runtime, output;
+    std::vector<std::string> options;
+    std::string image;
+  };
+  for (const Case& c : std::vector<Case>{
+           {windows, "on.exe", {}, std::string("MZ\x90\x00 a Windows runtime", 21)},
+           {windows, "off.exe", {"--no-relaunch"}, std::string("MZ\x00\x00 a Windows runtime", 21)},
+           {linux,
+            "off",
+            {"--no-relaunch"},
+            "\x7f"
+            "ELF a Linux runtime \xA7zr relaunch flag follows\xA7" +
+                std::string(1, '\0') + " and more"},
+       }) {
+    std::vector<std::string> args{"pack", script, dir.File(c.output), "--runtime", c.runtime};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(Tool(args).status, 0) << c.output;
+    EXPECT_EQ(dir.Read(c.output), c.image) << c.output;
+  }
+  // With --embed the section follows the image; unpack finds it in either kind.
+  ASSERT_EQ(
+      Tool({"pack", script, dir.File("embedded.exe"), "--runtime", windows, "--embed"}).status, 0);
+  const Result unpacked = Tool({"unpack", dir.File("embedded.exe")});
+  EXPECT_EQ(unpacked.status, 0);
+  EXPECT_EQ(unpacked.out, "info packed\n");
 }
 
 // zrtool check writes FILE:LINE: error or warning lines, one script after the other, and
@@ -129,22 +173,22 @@ TEST(ZrtoolCli, CheckTellsErrorsAndWarningsInTheCompilersForm) {
   const std::string good = dir.Write("good.zr", "button ok;1;1;75;25;OK\n:ok\nexit\n");
   const std::string odd = dir.Write("odd.zr", "%A = @sum(1, 2, 3)\n");
   const std::string bad = dir.Write("bad.zr", "info hi\n\tinfo there\n");
-  const Result silent = Tool("check " + good);
+  const Result silent = Tool({"check", good});
   EXPECT_EQ(silent.status, 0);
   EXPECT_EQ(silent.out, "");
-  const Result warned = Tool("check " + odd);
+  const Result warned = Tool({"check", odd});
   EXPECT_EQ(warned.status, 0);
   EXPECT_EQ(warned.out,
             odd + ":1: warning: @sum uses 2 arguments; the text after its 2nd comma is ignored\n");
-  const Result failed = Tool("check " + bad + " " + odd);
+  const Result failed = Tool({"check", bad, odd});
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.out, bad +
                             ":2: error: unknown command \"\\tinfo\": the line starts with a tab, "
                             "and only spaces are blanks\n" +
                             warned.out);
-  EXPECT_EQ(Tool("check").status, 2);
-  EXPECT_EQ(Tool("check " + dir.File("missing.zr")).status, 2);
-  EXPECT_EQ(Tool("check --help").status, 0);
+  EXPECT_EQ(Tool({"check"}).status, 2);
+  EXPECT_EQ(Tool({"check", dir.File("missing.zr")}).status, 2);
+  EXPECT_EQ(Tool({"check", "--help"}).status, 0);
 }
 
 }  // namespace

@@ -25,7 +25,8 @@
 #include "platform/errors.h"
 #include "platform/headless/fixed_clock.h"
 #include "platform/headless/headless_toolkit.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/host.h"
+#include "platform/native.h"
 
 namespace zr {
 
@@ -219,10 +220,10 @@ class Checker {
   std::string directory_;
   Files& files_;
   std::ostream sink_{nullptr};
-  PosixIniFiles ini_;
+  NativeIniFiles ini_;
   HeadlessToolkit toolkit_;
   HeadlessShell shell_;
-  PosixProcess process_;
+  NativeProcess process_;
   FixedClock clock_;
   Platform platform_;
   Interpreter in_;
@@ -1093,7 +1094,7 @@ bool HasError(const std::vector<Diagnostic>& diagnostics) {
 }
 
 int CheckScripts(const std::vector<std::string>& scripts, std::ostream& out, std::ostream& err) {
-  PosixFiles files;
+  NativeFiles files;
   bool error = false;
   for (const std::string& script : scripts) {
     std::string text;
@@ -1103,7 +1104,7 @@ int CheckScripts(const std::vector<std::string>& scripts, std::ostream& out, std
       err << "zrtool check: " << problem.Message() << "\n";
       return 2;
     }
-    const size_t slash = script.find_last_of(files.PathDelimiters());
+    const size_t slash = script.find_last_of(HostPathDelimiters());
     const std::string directory = slash == std::string::npos ? "." : script.substr(0, slash);
     const std::vector<Diagnostic> diagnostics = CheckScript(text, directory, files);
     for (const Diagnostic& d : diagnostics) out << FormatDiagnostic(script, d) << "\n";

@@ -1,8 +1,6 @@
 // The headless runner: start-up, the first run, then the actions in order.
 #include "tools/zrtool/runner.h"
 
-#include <limits.h>
-#include <stdlib.h>
 #include <cstdlib>
 #include <optional>
 
@@ -12,7 +10,8 @@
 #include "platform/errors.h"
 #include "platform/headless/fixed_clock.h"
 #include "platform/headless/headless_toolkit.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/host.h"
+#include "platform/native.h"
 #include "startup/program.h"
 
 namespace zr {
@@ -144,31 +143,31 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
     return 2;
   }
   // The script is found by its full path, fixed once, as the runtime finds its own.
-  char resolved[PATH_MAX];
-  if (::realpath(script.c_str(), resolved) == nullptr) {
+  const std::optional<std::string> resolved = FullPath(script);
+  if (!resolved) {
     err << "zrtool test: cannot read script " << script << "\n";
     return 2;
   }
-  PosixFiles files;
+  NativeFiles files;
   try {
-    files.ReadFile(resolved);
+    files.ReadFile(*resolved);
   } catch (const PlatformError&) {
     err << "zrtool test: cannot read script " << script << "\n";
     return 2;
   }
 
-  PosixIniFiles ini(files);
+  NativeIniFiles ini(files);
   HeadlessToolkit toolkit(out, err, files);
   HeadlessShell shell(toolkit);
-  PosixProcess process(0, nullptr);
-  PosixClock systemClock;
+  NativeProcess process(0, nullptr);
+  NativeClock systemClock;
   std::optional<FixedClock> fixedClock;
   if (const char* fixed = std::getenv("ZR_TEST_TIME")) {
     if (const auto time = ParseLocalTime(fixed)) fixedClock.emplace(*time);
   }
   Clock& clock = fixedClock ? static_cast<Clock&>(*fixedClock) : systemClock;
   Platform platform{files, ini, shell, process, clock, toolkit};
-  Interpreter in(platform, ScriptSource{resolved, false, false});
+  Interpreter in(platform, ScriptSource{*resolved, false, false});
 
   const auto finish = [&](int status) {
     toolkit.WriteLine("exit: " + std::to_string(status));
