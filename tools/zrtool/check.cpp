@@ -36,6 +36,11 @@ namespace {
 // style fixes, not at the height of its line.
 constexpr std::int32_t kStyleHeightAtMost = 32;
 
+// The characters that end a directory part of a file name for the file system of either
+// platform: the file services take a backslash as "/" on Linux, and Windows takes "/" as a
+// backslash.
+constexpr std::string_view kSlashes = "/\\";
+
 constexpr const char* kKindWords[] = {"bitmap",  "button",   "check", "combo", "edit",
                                       "listbox", "progress", "radio", "text"};
 constexpr const char* kNumberFields[] = {"",      "",       "top",      "left",
@@ -673,9 +678,9 @@ void Checker::CheckCommand(const LineShape& shape) {
     // directory; a URL and a name without directory part (found on PATH) are not files here.
     const std::string_view file = TrimSpaces(args.field[1]);
     const size_t colon = file.find(':');
-    const bool url = colon != std::string_view::npos && colon >= 2 &&
-                     file.find_first_of(files_.PathDelimiters()) > colon;
-    const bool hasDirectory = file.find_first_of(files_.PathDelimiters()) != std::string::npos;
+    const bool url =
+        colon != std::string_view::npos && colon >= 2 && file.find_first_of(kSlashes) > colon;
+    const bool hasDirectory = file.find_first_of(kSlashes) != std::string::npos;
     if (!url && hasDirectory && !Beside(file))
       Warning("the file " + Quoted(file) + " is not beside the script: \"" + std::string(word) +
               "\" then starts nothing and says nothing");
@@ -949,12 +954,13 @@ void Checker::CheckCall(const FunctionRow& row, std::string_view nameAsWritten,
             " given");
 }
 
+// A name that starts at a root or a drive is the machine's, not the package's.
 bool Checker::Beside(std::string_view name) {
   if (name.empty() || directoryChanged_) return true;
-  const std::string_view delimiters = files_.PathDelimiters();
-  if (delimiters.find(name.front()) != std::string_view::npos) return true;
-  if (name.size() >= 2 && name[1] == ':') return true;  // a drive
-  return files_.Exists(directory_ + std::string(1, delimiters.front()) + std::string(name));
+  if (kSlashes.find(name.front()) != std::string_view::npos) return true;
+  if (name.size() >= 2 && name[1] == ':') return true;
+  return files_.Exists(directory_ + std::string(1, files_.PathDelimiters().front()) +
+                       std::string(name));
 }
 
 // --- after both passes ---
