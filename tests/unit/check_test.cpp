@@ -318,13 +318,17 @@ const std::vector<CheckCase>& Cases() {
        "%A = 50\n"
        "info %A%\n"
        "parse %X;%Y, a b\n"
-       "info %x %Y \\%Q\n",
+       "info %x %Y \\%Q\n"
+       "file copy, %A, %X\\%Y\n"
+       "file copy, %A, %X@chr(92)%Y\n",
        {},
        {"1: error: the variable %Z is read, but no line assigns it (Variable \"Z\" not found)",
         "2: error: \"% \" reads the variable \" \", which no line assigns; write @chr(37) for a "
         "literal \"%\"",
         "4: error: a \"%\" at the end of a text reads no variable (Variable \"\" not found); write "
-        "@chr(37) for a literal \"%\""}},
+        "@chr(37) for a literal \"%\"",
+        "7: warning: \"\\%Y\" is no reference: a \"\\\" before \"%\" keeps both as text; write "
+        "@chr(92)%Y for a \"\\\" and the value of %Y"}},
       {"DialogLines",
        "button go;1;1;75;25;Go\n"
        "bitmap pic;30;1;10;10;pic.bmp\n"

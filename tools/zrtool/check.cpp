@@ -245,6 +245,7 @@ class Checker {
   std::set<std::string> lists_;               // names "list create" makes
   std::array<int, kControlKindCount> madeCount_{};
   std::vector<std::pair<std::int32_t, std::string>> reads_;  // variables read, by line
+  std::vector<std::pair<std::int32_t, std::string>> kept_;   // "\%" and the name after it
   std::vector<Block> blocks_;
   bool directoryChanged_ = false;
   std::optional<std::int32_t> windowLine_;  // the last "dialog create" of the first run
@@ -790,6 +791,10 @@ std::optional<std::string> Checker::Evaluated(std::string_view text) {
   size_t i = 0;
   while (i < s.size()) {
     const char c = s[i];
+    if (c == '%' && i > 0 && s[i - 1] == '\\' && i + 1 < s.size()) {
+      // A "\" keeps the "%" as text: a path such as %D\%F loses its second reference.
+      kept_.emplace_back(line_, std::string(s.substr(i + 1, 1)));
+    }
     if (c == '%' && (i == 0 || s[i - 1] != '\\')) {
       reads_.emplace_back(line_, std::string(i + 1 < s.size() ? s.substr(i + 1, 1) : ""));
       known = false;
@@ -1061,6 +1066,15 @@ void Checker::Finish() {
             kKindWords[static_cast<int>(k)] + " " + Quoted(control.name) + " is also that of " +
             kKindWords[static_cast<int>(first->second->kind)] + " " + Quoted(first->second->name) +
             " (line " + std::to_string(first->second->line) + ")");
+  }
+
+  // A "\%" before the name of a variable: it was meant as a reference, most likely.
+  for (const auto& [line, name] : kept_) {
+    if (!VariableExists(in_, name)) continue;
+    line_ = line;
+    Warning("\"\\%" + EscapeTranscript(name) +
+            "\" is no reference: a \"\\\" before \"%\" keeps both as " + "text; write @chr(92)%" +
+            EscapeTranscript(name) + " for a \"\\\" and the value of %" + EscapeTranscript(name));
   }
 
   // Variables read that no line assigns.
