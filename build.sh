@@ -38,7 +38,7 @@ install_missing_windows() {
 build_windows() {
   for arch in "${windows_arches[@]}"; do
     build "${BUILD_DIR:-build-windows}/$arch" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-$arch.cmake \
-      -DZR_WITH_QT=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+      -DZR_WITH_QT=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON
   done
 }
 

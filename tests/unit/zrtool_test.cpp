@@ -72,18 +72,17 @@ TEST(ZrtoolCli, PackFindsTheInstalledRuntimeRelativeToItself) {
   namespace fs = std::filesystem;
   test::TempDir dir;
   const fs::path bin = fs::path(dir.path()) / "prefix" / "bin";
-  const fs::path runtime = (bin / ZR_INSTALLED_RUNTIME).lexically_normal();
+  const fs::path runtime = (bin / ExecutableName(ZR_INSTALLED_RUNTIME)).lexically_normal();
+  const fs::path tool = bin / ExecutableName("zrtool");
   fs::create_directories(bin);
   fs::create_directories(runtime.parent_path());
-  fs::copy_file(ZR_TOOL_PATH, bin / "zrtool");
+  fs::copy_file(ZR_TOOL_PATH, tool);
   fs::copy_file(ZR_RUNTIME_PATH, runtime);
-  const std::string other =
-      dir.Write("prefix/bin/" + ExecutableName("zr"), "another program called zr");
+  dir.Write("prefix/bin/" + ExecutableName("zr"), "another program called zr");
   const std::string script = dir.Write("demo.zr", "info hi\n");
   const auto pack = [&](const test::Environment& environment, const std::string& output) {
-    return test::RunToEnd((bin / "zrtool").string(), {"pack", script, dir.File(output)},
-                          environment)
-        .value_or(-1);
+    return test::Capture(tool.string(), {"pack", script, dir.File(output)}, false, environment)
+        .status;
   };
 
   ASSERT_EQ(pack({}, "installed"), 0);
@@ -135,22 +134,37 @@ TEST(ZrtoolCli, PackScramblesAndUnpackRestores) {
 
 // A runtime of either kind packs: a Linux zrtool packs for Windows with --runtime, and the
 // relaunch flag is cleared where the image's kind keeps it.
+// The headers of a Windows image as far as the packer reads them: a DOS header with [flag]
+// at byte 2 whose field at 0x3C leads to a PE signature right after it.
+std::string WindowsImage(char flag) {
+  std::string image(0x40, '\0');
+  image[0] = 'M';
+  image[1] = 'Z';
+  image[2] = flag;
+  image[0x3C] = 0x40;
+  return image + std::string("PE\0\0", 4) + " a Windows runtime";
+}
+
 TEST(ZrtoolCli, PackTakesTheRuntimeOfEitherKindAndClearsItsFlag) {
   test::TempDir dir;
   const std::string script = dir.Write("plain.zr", "info packed\r\n");
-  const std::string windows = dir.Write("zr.exe", std::string("MZ\x90\x00 a Windows runtime", 21));
+  const std::string windows = dir.Write("zr.exe", WindowsImage('\x90'));
   const std::string linux =
       dir.Write("zr",
                 "\x7f"
                 "ELF a Linux runtime \xA7zr relaunch flag follows\xA7\x01 and more");
+  // An "MZ" alone makes no Windows image: it has no flag that could be switched off.
+  const std::string dos = dir.Write("dos.exe", "MZ\x90 no PE header follows");
+  EXPECT_TRUE(IsWindowsImage(WindowsImage('\x90')));
+  EXPECT_FALSE(IsWindowsImage(dir.Read("dos.exe")));
   struct Case {
     std::string runtime, output;
     std::vector<std::string> options;
     std::string image;
   };
   for (const Case& c : std::vector<Case>{
-           {windows, "on.exe", {}, std::string("MZ\x90\x00 a Windows runtime", 21)},
-           {windows, "off.exe", {"--no-relaunch"}, std::string("MZ\x00\x00 a Windows runtime", 21)},
+           {windows, "on.exe", {}, WindowsImage('\x90')},
+           {windows, "off.exe", {"--no-relaunch"}, WindowsImage('\0')},
            {linux,
             "off",
             {"--no-relaunch"},
@@ -163,6 +177,8 @@ TEST(ZrtoolCli, PackTakesTheRuntimeOfEitherKindAndClearsItsFlag) {
     ASSERT_EQ(Tool(args).status, 0) << c.output;
     EXPECT_EQ(dir.Read(c.output), c.image) << c.output;
   }
+  EXPECT_EQ(Tool({"pack", script, dir.File("no.exe"), "--runtime", dos, "--no-relaunch"}).status,
+            2);
   // With --embed the section follows the image; unpack finds it in either kind.
   ASSERT_EQ(
       Tool({"pack", script, dir.File("embedded.exe"), "--runtime", windows, "--embed"}).status, 0);

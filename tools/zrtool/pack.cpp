@@ -3,6 +3,7 @@
 #include "tools/zrtool/pack.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <iomanip>
 #include <optional>
 #include <random>
@@ -27,8 +28,9 @@ std::string RuntimePath() {
   const std::string directory = cut == std::string::npos ? std::string() : tool.substr(0, cut + 1);
   // The installed place comes first: an installed zrtool shares its directory with other
   // programs, one of which might be called zr; the build directory has no such place.
-  const std::string installed = directory + ZR_INSTALLED_RUNTIME;
-  if (NativeFiles().Exists(installed)) return installed;
+  const std::string installed = directory + ExecutableName(ZR_INSTALLED_RUNTIME);
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(installed, ignored)) return installed;
   return directory + ExecutableName("zr");
 }
 
@@ -42,7 +44,14 @@ std::string StoredScript(const std::string& plain) {
   return stored;
 }
 
-bool IsWindowsImage(std::string_view image) { return image.starts_with("MZ"); }
+// A DOS header ("MZ") whose field at 0x3C leads to the signature of a PE header.
+bool IsWindowsImage(std::string_view image) {
+  if (image.size() < 0x40 || !image.starts_with("MZ")) return false;
+  std::size_t header = 0;
+  for (int i = 3; i >= 0; --i)
+    header = (header << 8) | static_cast<unsigned char>(image[0x3C + static_cast<std::size_t>(i)]);
+  return header <= image.size() - 4 && image.substr(header, 4) == std::string_view("PE\0\0", 4);
+}
 
 bool IsElfImage(std::string_view image) {
   return image.starts_with(

@@ -20,14 +20,14 @@ struct PackOptions {
 
 // The runtime executable that pack copies by default: $ZR_RUNTIME when set, else the
 // installed runtime at its place relative to the running zrtool (ZR_INSTALLED_RUNTIME,
-// fixed by the install rules) when it is there, else `zr` (`zr.exe` on Windows) beside the
-// running zrtool.
+// fixed by the install rules) when it is there, else `zr` beside the running zrtool (on
+// Windows `zr.exe` in both places).
 std::string RuntimePath();
 // The script file written beside [output]: its directory, its base name and ".dll".
 std::string PackedScriptPath(const std::string& output);
 // The stored form of the [plain] script text: each line scrambled and ended by CR LF.
 std::string StoredScript(const std::string& plain);
-// Whether [image] is a Windows executable (it starts with the DOS header's "MZ").
+// Whether [image] is a Windows executable: a DOS header leading to a PE header.
 bool IsWindowsImage(std::string_view image);
 // Whether [image] is an ELF executable.
 bool IsElfImage(std::string_view image);
