@@ -8,6 +8,8 @@
 #ifdef ZR_HEADLESS_RUNTIME
 #include "platform/headless/headless_toolkit.h"
 #include "platform/host.h"
+#elif defined(_WIN32)
+#include "platform/win32/win32_toolkit.h"
 #else
 #include "platform/qt/qt_toolkit.h"
 #endif
@@ -20,6 +22,8 @@ int main(int argc, char** argv) {
 #ifdef ZR_HEADLESS_RUNTIME
   zr::UseBinaryStandardStreams();
   auto toolkit = std::make_unique<zr::HeadlessToolkit>(std::cout, std::cerr, files);
+#elif defined(_WIN32)
+  std::unique_ptr<zr::Toolkit> toolkit = zr::CreateWin32Toolkit(files);
 #else
   std::unique_ptr<zr::Toolkit> toolkit = zr::CreateQtToolkit(argc, argv, files);
 #endif

@@ -18,5 +18,8 @@ mkdir -p "$WINEPREFIX"
 wineserver -p >/dev/null 2>&1 || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wineboot --init >/dev/null 2>&1
+# Wine manages its windows itself: with no window manager on the X server it would wait for
+# one at every window shown or hidden.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 echo "Testing $(basename "$dir") under wine ($(wine --version))"
 ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
