@@ -34,6 +34,11 @@ constexpr ArgSpec F2(Prep p, Conv c = Conv::Text) { return {2, p, c}; }
 constexpr ArgSpec F3(Prep p, Conv c = Conv::Text) { return {3, p, c}; }
 constexpr ArgSpec F4(Prep p, Conv c = Conv::Text) { return {4, p, c}; }
 constexpr ArgSpec Whole(Prep p, Conv c = Conv::Text) { return {W, p, c}; }
+// An argument that a call may leave out.
+constexpr ArgSpec Optional(ArgSpec arg) {
+  arg.optional = true;
+  return arg;
+}
 constexpr CheckSpec Numeric(unsigned args, std::string_view message) {
   return {CheckKind::Numeric, args, message};
 }
@@ -109,7 +114,7 @@ constexpr FunctionRow kFunctions[] = {
     Row("@diff", Args(F1(E, AsInteger), F2(E, AsInteger)), Checks(), Decimal, Call<Diff>),
     Row("@div", Args(F1(E, AsInteger), F2(E, AsInteger)), Checks(), Decimal, Call<Div>),
     Row("@dlgtext", Args(Whole(R)), Checks(), Text, Call<queries::Dlgtext>),
-    Row("@equal", Args(F1(QE), F2(QE), F3(Q)), Checks(), Decimal, Call<numeric::Equal>),
+    Row("@equal", Args(F1(QE), F2(QE), Optional(F3(Q))), Checks(), Decimal, Call<numeric::Equal>),
     Row("@ext", Args(Whole(QE)), Checks(), Text, Call<paths::Ext>),
     Row("@fadd", Args(F1(E, AsReal), F2(E, AsReal)),
         Checks(Numeric(Both12, "ERROR - @FADD requires numeric parameters")), TwoDecimals,
@@ -121,7 +126,8 @@ constexpr FunctionRow kFunctions[] = {
         Checks(Numeric(Arg1, "ERROR - @FCOS requires numeric data")), TwoDecimals,
         Call<numeric::Fcos>),
     Row("@file", Args(Whole(E)), Checks(), Decimal, Call<paths::File>),
-    Row("@filedlg", Args(F1(T), F2(QE), F3(QE), F4(QE)), Checks(), Text, Call<prompts::Filedlg>),
+    Row("@filedlg", Args(F1(T), F2(QE), F3(QE), Optional(F4(QE))), Checks(), Text,
+        Call<prompts::Filedlg>),
     Row("@fmul", Args(F1(E, AsReal), F2(E, AsReal)),
         Checks(Numeric(Both12, "ERROR - @FMUL requires numeric parameters")), TwoDecimals,
         Call<numeric::Fmul>),
@@ -137,8 +143,8 @@ constexpr FunctionRow kFunctions[] = {
         Call<numeric::Fsub>),
     Row("@greater", Args(F1(QE), F2(QE)), Checks(), Decimal, Call<numeric::Greater>),
     Row("@index", Args(Whole(R)), Checks(), Decimal, Call<queries::Index>),
-    Row("@iniread", Args(F1(QE), F2(QE), F3(QE)), Checks(), Text, Call<queries::Iniread>),
-    Row("@input", Args(F1(QE), F2(QE)), Checks(), Text, Call<prompts::Input>),
+    Row("@iniread", Args(F1(QE), F2(QE), Optional(F3(QE))), Checks(), Text, Call<queries::Iniread>),
+    Row("@input", Args(F1(QE), Optional(F2(QE))), Checks(), Text, Call<prompts::Input>),
     Row("@item", Args(F1(T), F2(E, AsInteger)),
         Checks(Numeric(Arg2, "ERROR - @ITEM requires numeric index parameter")), Text,
         Call<queries::Item>),
@@ -199,6 +205,11 @@ constexpr bool RowsFitTheirRoutines() {
     }
     for (const CheckSpec& check : row.checks)
       if (check.args == 0 || check.args >= (1u << row.args.size())) return false;
+    // Only the last arguments may be left out, and only those cut from the argument text.
+    for (size_t i = 0; i + 1 < row.args.size(); ++i)
+      if (row.args[i].optional && !row.args[i + 1].optional) return false;
+    for (const ArgSpec& arg : row.args)
+      if (arg.optional && arg.field == W) return false;
   }
   return true;
 }
@@ -220,25 +231,6 @@ struct LetterRanges {
 };
 constexpr LetterRanges kLetterRanges;
 
-// Function names match without regard to the case of A to Z.
-const FunctionRow* FindFunction(std::string_view name) {
-  if (name.size() < 2 || name[0] != '@') return nullptr;
-  const auto letter = static_cast<unsigned char>(LowerAsciiChar(name[1]));
-  for (size_t row = kLetterRanges.begin[letter]; row < kLetterRanges.begin[letter + 1]; ++row)
-    if (EqualsIgnoringAsciiCase(kFunctions[row].name, name)) return &kFunctions[row];
-  return nullptr;
-}
-
-bool CheckPasses(const CheckSpec& check, const std::string& text) {
-  switch (check.kind) {
-    case CheckKind::Numeric: return IsNumericText(text);
-    case CheckKind::SingleCharacter: return text.size() == 1;
-    case CheckKind::MessageBoxCode: return text.size() == 2 && IsNumericText(text);
-    case CheckKind::FormatLayout: return !TrimSpaces(FieldAt(text, '.', 2)).empty();
-  }
-  return false;
-}
-
 std::string ResultText(ResultCode code, const FnValue& value) {
   switch (code) {
     case ResultCode::Decimal: return DecimalText(std::get<std::int32_t>(value));
@@ -251,6 +243,25 @@ std::string ResultText(ResultCode code, const FnValue& value) {
 }  // namespace
 
 std::span<const FunctionRow> FunctionTable() { return kFunctions; }
+
+// Function names match without regard to the case of A to Z.
+const FunctionRow* FindFunction(std::string_view name) {
+  if (name.size() < 2 || name[0] != '@') return nullptr;
+  const auto letter = static_cast<unsigned char>(LowerAsciiChar(name[1]));
+  for (size_t row = kLetterRanges.begin[letter]; row < kLetterRanges.begin[letter + 1]; ++row)
+    if (EqualsIgnoringAsciiCase(kFunctions[row].name, name)) return &kFunctions[row];
+  return nullptr;
+}
+
+bool CheckPasses(const CheckSpec& check, std::string_view text) {
+  switch (check.kind) {
+    case CheckKind::Numeric: return IsNumericText(text);
+    case CheckKind::SingleCharacter: return text.size() == 1;
+    case CheckKind::MessageBoxCode: return text.size() == 2 && IsNumericText(text);
+    case CheckKind::FormatLayout: return !TrimSpaces(FieldAt(text, '.', 2)).empty();
+  }
+  return false;
+}
 
 std::string CallFunction(Interpreter& in, std::string_view name, std::string_view group) {
   const std::string_view key = TrimSpaces(name);

@@ -33,6 +33,9 @@ struct ArgSpec {
   int field;  // W or 1 to 4
   Prep prep;
   Conv conv = Conv::Text;
+  // Whether a call may leave the argument out: the routine takes the empty text then as a
+  // choice of its own (no default, no preset name, comparison without regard to case).
+  bool optional = false;
 };
 
 enum class CheckKind {
@@ -80,6 +83,11 @@ struct FunctionRow {
 
 // Every @function of the language, in alphabetical order.
 std::span<const FunctionRow> FunctionTable();
+// The row of the function [name] ("@" included), matched without regard to the case of A to
+// Z, or nullptr.
+const FunctionRow* FindFunction(std::string_view name);
+// Whether the prepared argument [text] passes [check].
+bool CheckPasses(const CheckSpec& check, std::string_view text);
 
 // Calls the function [name] ("@" included) with the parenthesised [group]; the result text.
 std::string CallFunction(Interpreter& in, std::string_view name, std::string_view group);

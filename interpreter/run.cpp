@@ -194,26 +194,11 @@ constexpr bool RowsAreWellFormed() {
 }
 static_assert(RowsAreWellFormed(), "every command row prepares only the fields it cuts");
 
-// Command words match without regard to the case of A to Z.
-const CommandRow* FindCommand(std::string_view word) {
-  for (const CommandRow& row : kCommands)
-    if (EqualsIgnoringAsciiCase(row.word, word)) return &row;
-  return nullptr;
-}
-
 // Cuts the argument text of a line of [row] into its raw fields.
 void CutFields(const CommandRow& row, std::string_view line, std::string_view word,
                LineFields& out) {
   out = {};
-  std::string_view text;
-  switch (row.text) {
-    case ArgText::None: break;
-    case ArgText::Line: text = line; break;
-    case ArgText::Rest: text = TrimSpaces(line.substr(word.size())); break;
-    case ArgText::Tail:
-      text = word.size() + 1 < line.size() ? line.substr(word.size() + 1) : "";
-      break;
-  }
+  const std::string_view text = ArgumentText(row, line, word);
   if (row.separator == 0) {
     for (int f = 1; f <= row.fieldCount; ++f) out[static_cast<size_t>(f)] = text;
   } else {
@@ -259,30 +244,8 @@ CommandArgs PrepareFields(Interpreter& in, const CommandRow& row, const LineFiel
 // The shape of stored line [index], worked out once per run.
 const LineShape& ShapeOf(Interpreter& in, RunState& run, std::int32_t index) {
   LineShape& shape = run.shapes[static_cast<size_t>(index)];
-  if (shape.kind != LineShape::Kind::Unknown) return shape;
-  shape.line = TrimSpaces(in.state.ScriptLines[static_cast<size_t>(index)]);
-  shape.head = HeadWord(shape.line);
-  if (shape.line.empty()) {
-    shape.kind = LineShape::Kind::Empty;
-  } else if (shape.line.front() == ':') {
-    shape.kind = LineShape::Kind::Label;
-  } else if (EqualsIgnoringAsciiCase(shape.head, "if")) {
-    shape.kind = LineShape::Kind::If;
-  } else if (EqualsIgnoringAsciiCase(shape.head, "else")) {
-    shape.kind = LineShape::Kind::Else;
-  } else if (EqualsIgnoringAsciiCase(shape.head, "end")) {
-    shape.kind = LineShape::Kind::End;
-  } else if (shape.line.front() == '%') {
-    shape.kind = LineShape::Kind::Assignment;
-    std::array<std::string_view, 2> sides;
-    SplitFields(shape.line, '=', sides);
-    shape.fields[1] = TrimSpaces(sides[0]);
-    shape.fields[2] = TrimSpaces(sides[1]);
-  } else {
-    shape.kind = LineShape::Kind::Command;
-    shape.row = FindCommand(shape.head);
-    if (shape.row != nullptr) CutFields(*shape.row, shape.line, shape.head, shape.fields);
-  }
+  if (shape.kind == LineShape::Kind::Unknown)
+    shape = ShapeLine(in.state.ScriptLines[static_cast<size_t>(index)]);
   return shape;
 }
 
@@ -325,21 +288,67 @@ void HandleLine(Interpreter& in, RunState& run) {
   }
 
   // "if" while running, and "else" or "end" with no open block, are commands too.
-  if (shape.kind == Kind::Command) {
-    if (shape.row == nullptr) ReportError(in, "Unknown Command \"" + LowerAscii(shape.head) + "\"");
-    shape.row->handler(in, run, PrepareFields(in, *shape.row, shape.fields));
-    return;
-  }
-  const CommandRow* row = FindCommand(shape.head);
-  if (row == nullptr) ReportError(in, "Unknown Command \"" + LowerAscii(shape.head) + "\"");
-  LineFields cut;
-  CutFields(*row, shape.line, shape.head, cut);
-  row->handler(in, run, PrepareFields(in, *row, cut));
+  if (shape.row == nullptr) ReportError(in, "Unknown Command \"" + LowerAscii(shape.head) + "\"");
+  shape.row->handler(in, run, PrepareFields(in, *shape.row, shape.fields));
 }
 
 }  // namespace
 
 std::span<const CommandRow> CommandTable() { return kCommands; }
+
+const CommandRow* FindCommand(std::string_view word) {
+  for (const CommandRow& row : kCommands)
+    if (EqualsIgnoringAsciiCase(row.word, word)) return &row;
+  return nullptr;
+}
+
+std::optional<ControlKind> ControlKindOf(const CommandRow& row) {
+  if (row.handler != ControlCreationLine) return std::nullopt;
+  return static_cast<ControlKind>(row.tag);
+}
+
+std::string_view ArgumentText(const CommandRow& row, std::string_view line, std::string_view word) {
+  switch (row.text) {
+    case ArgText::None: break;
+    case ArgText::Line: return line;
+    case ArgText::Rest: return TrimSpaces(line.substr(word.size()));
+    case ArgText::Tail: return word.size() + 1 < line.size() ? line.substr(word.size() + 1) : "";
+  }
+  return {};
+}
+
+LineShape ShapeLine(std::string_view stored) {
+  LineShape shape;
+  shape.line = TrimSpaces(stored);
+  shape.head = HeadWord(shape.line);
+  if (shape.line.empty()) {
+    shape.kind = LineShape::Kind::Empty;
+    return shape;
+  }
+  if (shape.line.front() == ':') {
+    shape.kind = LineShape::Kind::Label;
+    return shape;
+  }
+  if (EqualsIgnoringAsciiCase(shape.head, "if")) {
+    shape.kind = LineShape::Kind::If;
+  } else if (EqualsIgnoringAsciiCase(shape.head, "else")) {
+    shape.kind = LineShape::Kind::Else;
+  } else if (EqualsIgnoringAsciiCase(shape.head, "end")) {
+    shape.kind = LineShape::Kind::End;
+  } else if (shape.line.front() == '%') {
+    shape.kind = LineShape::Kind::Assignment;
+    std::array<std::string_view, 2> sides;
+    SplitFields(shape.line, '=', sides);
+    shape.fields[1] = TrimSpaces(sides[0]);
+    shape.fields[2] = TrimSpaces(sides[1]);
+    return shape;
+  } else {
+    shape.kind = LineShape::Kind::Command;
+  }
+  shape.row = FindCommand(shape.head);
+  if (shape.row != nullptr) CutFields(*shape.row, shape.line, shape.head, shape.fields);
+  return shape;
+}
 
 void Start(Interpreter& in, std::string_view label) {
   in.state.ScriptLines.clear();

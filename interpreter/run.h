@@ -40,7 +40,9 @@ using PerField = std::array<T, kMaxFields + 1>;
 using LineFields = PerField<std::string_view>;
 
 // What a script line is, worked out the first time a run meets it. The views point into
-// the run's stored lines, which stay as they are until the run ends.
+// the stored line, which stays as it is until the run ends. A command line, an "if" line
+// among them, has the row of its word (none for a word that is no command) and its raw
+// fields as that row cuts them.
 struct LineShape {
   enum class Kind : std::uint8_t { Unknown, Empty, Label, If, Else, End, Assignment, Command };
   Kind kind = Kind::Unknown;
@@ -68,6 +70,10 @@ struct CommandArgs {
   PerField<std::string> field;
   int tag = 0;
 };
+
+// What the stored line [stored] is: its kind, the trimmed line and head word, and for a
+// command line its row and raw fields, or for an assignment its two sides.
+LineShape ShapeLine(std::string_view stored);
 
 // One run of the script: from the top to the first label when [label] is empty, else the
 // sections under every label line that bears [label].

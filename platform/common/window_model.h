@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -21,6 +23,11 @@ class WindowModel;
 // The client area of the window as it is created, in pixels.
 inline constexpr std::int32_t kInitialClientWidth = 104;
 inline constexpr std::int32_t kInitialClientHeight = 1;
+// The window keeps its outer size, because "dialog create" sets the outer frame. The
+// initial client size is turned into an outer size with a nominal dialog frame: 3 pixels on
+// every side and a caption bar of 19 pixels.
+inline constexpr std::int32_t kNominalFrame = 3;
+inline constexpr std::int32_t kNominalCaptionBar = 19;
 
 // What changed in a control or in the window, so that a view can redraw just that. A change
 // of the items has its own report (ItemChange), which names the item.
@@ -48,6 +55,10 @@ enum class Origin { System, User };
 
 // The picture formats, chosen by a file name's extension: bmp, ico, wmf and emf.
 enum class PictureFormat { Bitmap, Icon, WindowsMetafile, EnhancedMetafile };
+// The format that [path]'s extension names: the part after the last point of the last path
+// component (cut at any of [delimiters]), compared in lower case; [extension] receives it.
+std::optional<PictureFormat> PictureFormatOf(const std::string& path, std::string_view delimiters,
+                                             std::string& extension);
 
 // A toolkit's view of one control (a real widget). The model tells it every change that
 // the system makes; a view hands what the user does to the model with Origin::User, and is

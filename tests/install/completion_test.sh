@@ -24,10 +24,11 @@ expect() {
   fi
 }
 
-expect "zrtool " "--help --version pack run test unpack"
+expect "zrtool " "--help --version check pack run test unpack"
 expect "zrtool p" "pack"
 expect "zrtool --v" "--version"
-expect "zrtool pack --" "--embed --help --no-relaunch"
+expect "zrtool pack --" "--embed --force --help --no-relaunch"
+expect "zrtool check --" "--help"
 expect "zrtool pack $demo out --n" "--no-relaunch"
 expect "zrtool unpack --" "--help"
 expect "zrtool test $demo --c" "--check --click"

@@ -22,13 +22,15 @@ struct Ending {
   QString errors;
 };
 
-// Packs [script] as [dir]/app and starts it unattended, offscreen.
+// Packs [script] as [dir]/app (all the same when the check finds its errors) and starts it
+// unattended, offscreen.
 Ending RunUnattended(const TempDir& dir, const std::string& script, bool keepScriptFile = true) {
   const std::string source = dir.Write("app.zr", script);
   const QString packed = QString::fromStdString(dir.File("app"));
   QProcess pack;
-  pack.start(QStringLiteral(ZR_TOOL_PATH), {QStringLiteral("pack"), QString::fromStdString(source),
-                                            packed, QStringLiteral("--no-relaunch")});
+  pack.start(QStringLiteral(ZR_TOOL_PATH),
+             {QStringLiteral("pack"), QString::fromStdString(source), packed,
+              QStringLiteral("--no-relaunch"), QStringLiteral("--force")});
   EXPECT_TRUE(pack.waitForFinished(30000) && pack.exitCode() == 0) << "zrtool pack";
   if (!keepScriptFile) std::filesystem::remove(dir.File("app.dll"));
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -653,16 +654,22 @@ bool HoldsPackages(const std::string& directory) {
   return false;
 }
 
-TEST(Zrtool, RunRunsAPlainScriptFromATemporaryPackageAndCleansUp) {
+// The package runs beside the script, so that a relative name of the script is the
+// script's directory's; both its files go again, and nothing reaches the temporary
+// directory.
+TEST(Zrtool, RunRunsAPlainScriptBesideItselfAndCleansUp) {
   test::TempDir dir;
-  const std::string ran = dir.File("ran");
-  const std::string temporary = dir.File("tmp");
+  test::TempDir elsewhere;
+  const std::string temporary = elsewhere.File("tmp");
   std::filesystem::create_directory(temporary);
-  const std::string script = dir.Write("hello.zr", MarkingScript(ran));
+  const std::string script = dir.Write("hello.zr", MarkingScript("ran"));
   EXPECT_EQ(RunToEnd(ZR_TOOL_PATH, {"run", script},
-                     {{"TMPDIR", temporary}, {"ZR_SYSTEM_DIR", dir.File("system")}}),
+                     {{"TMPDIR", temporary}, {"ZR_SYSTEM_DIR", elsewhere.File("system")}}),
             0);
-  EXPECT_TRUE(Exists(ran));
+  std::set<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    entries.insert(entry.path().filename().string());
+  EXPECT_EQ(entries, (std::set<std::string>{"hello.zr", "ran"}));
   EXPECT_FALSE(HoldsPackages(temporary));
 
   EXPECT_EQ(RunToEnd(ZR_TOOL_PATH, {"run", dir.File("missing.zr")}, {{"TMPDIR", temporary}}), 2);

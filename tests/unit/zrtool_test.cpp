@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -182,6 +185,119 @@ TEST(ZrtoolCli, PackTakesTheRuntimeOfEitherKindAndClearsItsFlag) {
   const Result unpacked = Tool({"unpack", dir.File("embedded.exe")});
   EXPECT_EQ(unpacked.status, 0);
   EXPECT_EQ(unpacked.out, "info packed\n");
+}
+
+// The names of the entries of [directory].
+std::set<std::string> Entries(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// zrtool pack makes the directories its output lacks, and writes each file beside its place
+// and renames it in: a package that is running is replaced whole, and nothing else stays.
+TEST(ZrtoolCli, PackMakesMissingDirectoriesAndReplacesARunningPackage) {
+  test::TempDir dir;
+  const std::string endless = dir.Write("endless.zr", "repeat\nuntil -1\n");
+  const std::string output = dir.File("dist/new/setup");
+  ASSERT_EQ(Tool({"pack", endless, output}).status, 0);
+  EXPECT_EQ(Entries(dir.File("dist/new")), (std::set<std::string>{"setup", "setup.dll"}));
+
+  test::Started running = test::Launch(output, {}, {{"QT_QPA_PLATFORM", "offscreen"}});
+  ASSERT_TRUE(running.valid());
+  ASSERT_TRUE(running.Running());
+  const std::string next = dir.Write("next.zr", "info the next version\n");
+  const Result repacked = Tool({"pack", next, output}, true);
+  running.Kill();
+  EXPECT_EQ(repacked.status, 0) << repacked.out;
+  // Once the old program has ended, a pack leaves no old file behind on any platform.
+  ASSERT_EQ(Tool({"pack", next, output}).status, 0);
+  EXPECT_EQ(Tool({"unpack", dir.File("dist/new/setup.dll")}).out, "info the next version\n");
+  std::ifstream runtime(ZR_RUNTIME_PATH, std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(runtime)), {});
+  EXPECT_TRUE(dir.Read("dist/new/setup") == image) << "the whole runtime";
+  EXPECT_EQ(Entries(dir.File("dist/new")), (std::set<std::string>{"setup", "setup.dll"}));
+}
+
+// Every problem of zrtool pack names the path and the reason, and nothing is written then;
+// the script itself is never written over.
+TEST(ZrtoolCli, PackTellsThePathAndTheReasonOfEveryProblem) {
+  test::TempDir dir;
+  const std::string script = dir.Write("setup.zr", "info hi\n");
+  const std::string file = dir.Write("file", "not a directory");
+  struct Case {
+    std::vector<std::string> args;
+    std::string told;  // what the message starts with, before the reason
+  };
+  const Case cases[] = {
+      {{"pack", dir.File("missing.zr"), dir.File("out")},
+       "zrtool pack: cannot read the script " + dir.File("missing.zr") + ": "},
+      {{"pack", script, dir.File("out"), "--runtime", dir.File("no-zr")},
+       "zrtool pack: cannot read the runtime " + dir.File("no-zr") + ": "},
+      {{"pack", script, dir.File("file/inside/setup")},
+       "zrtool pack: cannot create the directory " + file + ": "},
+      {{"pack", script, script}, "zrtool pack: " + script + " is the script " + script},
+      {{"pack", dir.Write("plain.dll", "info hi\n"), dir.File("plain")},
+       "zrtool pack: " + dir.File("plain.dll") + " is the script " + dir.File("plain.dll")},
+  };
+  for (const Case& c : cases) {
+    const Result r = Tool(c.args, true);
+    EXPECT_EQ(r.status, 2) << c.told;
+    EXPECT_TRUE(r.out.starts_with(c.told)) << r.out;
+    EXPECT_GT(r.out.size(), c.told.size() + 2) << "a reason follows: " << r.out;
+  }
+  EXPECT_EQ(dir.Read("setup.zr"), "info hi\n");
+  EXPECT_EQ(dir.Read("plain.dll"), "info hi\n");
+  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"file", "plain.dll", "setup.zr"}));
+}
+
+// zrtool pack checks the script first: an error stops it unless forced, a warning is told and
+// the pack goes on.
+TEST(ZrtoolCli, PackChecksTheScriptFirst) {
+  test::TempDir dir;
+  const std::string wrong = dir.Write("wrong.zr", "\tinfo hi\n");
+  const std::string odd = dir.Write("odd.zr", "%A = @sum(1, 2, 3)\n");
+  const Result refused = Tool({"pack", wrong, dir.File("wrong")}, true);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find(wrong + ":1: error: unknown command"), std::string::npos)
+      << refused.out;
+  EXPECT_NE(refused.out.find("--force"), std::string::npos) << refused.out;
+  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"odd.zr", "wrong.zr"}));
+  const Result forced = Tool({"pack", wrong, dir.File("wrong"), "--force"}, true);
+  EXPECT_EQ(forced.status, 0);
+  EXPECT_NE(forced.out.find(wrong + ":1: error: unknown command"), std::string::npos);
+  const Result warned = Tool({"pack", odd, dir.File("odd")}, true);
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_EQ(warned.out,
+            odd + ":1: warning: @sum uses 2 arguments; the text after its 2nd comma is ignored\n");
+  EXPECT_EQ(Entries(dir.path()),
+            (std::set<std::string>{"odd", "odd.dll", "odd.zr", "wrong", "wrong.dll", "wrong.zr"}));
+}
+
+// zrtool check writes FILE:LINE: error or warning lines, one script after the other, and
+// ends with 1 only when an error was found.
+TEST(ZrtoolCli, CheckTellsErrorsAndWarningsInTheCompilersForm) {
+  test::TempDir dir;
+  const std::string good = dir.Write("good.zr", "button ok;1;1;75;25;OK\n:ok\nexit\n");
+  const std::string odd = dir.Write("odd.zr", "%A = @sum(1, 2, 3)\n");
+  const std::string bad = dir.Write("bad.zr", "info hi\n\tinfo there\n");
+  const Result silent = Tool({"check", good});
+  EXPECT_EQ(silent.status, 0);
+  EXPECT_EQ(silent.out, "");
+  const Result warned = Tool({"check", odd});
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_EQ(warned.out,
+            odd + ":1: warning: @sum uses 2 arguments; the text after its 2nd comma is ignored\n");
+  const Result failed = Tool({"check", bad, odd});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, bad +
+                            ":2: error: unknown command \"\\tinfo\": the line starts with a tab, "
+                            "and only spaces are blanks\n" +
+                            warned.out);
+  EXPECT_EQ(Tool({"check"}).status, 2);
+  EXPECT_EQ(Tool({"check", dir.File("missing.zr")}).status, 2);
+  EXPECT_EQ(Tool({"check", "--help"}).status, 0);
 }
 
 }  // namespace

@@ -56,11 +56,12 @@ int RunProgram(const std::string& command, const std::vector<std::string>& envir
   return static_cast<int>(status);
 }
 
-// Packs [script] with zrtool.exe and zr.exe into [dir] as demo.exe; its path.
+// Packs [script] with zrtool.exe and zr.exe into [dir] as demo.exe (all the same when the
+// check finds its errors); its path.
 std::string Pack(const TempDir& dir, const std::string& script) {
   const std::string packed = dir.File("demo.exe");
   const int status = RunProgram(Quoted(SystemPath(ZR_TOOL_PATH)) + " pack " + Quoted(script) + " " +
-                                    Quoted(packed) + " --no-relaunch --runtime " +
+                                    Quoted(packed) + " --no-relaunch --force --runtime " +
                                     Quoted(SystemPath(ZR_RUNTIME_PATH)),
                                 {});
   EXPECT_EQ(status, 0) << "zrtool pack";

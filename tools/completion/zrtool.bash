@@ -17,7 +17,7 @@ _zrtool() {
   local command=${COMP_WORDS[1]:-}
 
   if [ "$COMP_CWORD" -eq 1 ]; then
-    mapfile -t COMPREPLY < <(compgen -W 'pack unpack run test --help --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W 'check pack unpack run test --help --version' -- "$cur")
     return
   fi
 
@@ -34,7 +34,7 @@ _zrtool() {
   case $command in
     pack)
       if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '--embed --no-relaunch --help' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W '--embed --no-relaunch --force --help' -- "$cur")
       elif [ ${#files[@]} -eq 0 ]; then
         mapfile -t COMPREPLY < <(compgen -f -X '!*.[zZ][rR]' -- "$cur"; compgen -d -- "$cur")
       else
@@ -48,7 +48,7 @@ _zrtool() {
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       fi
       ;;
-    run)
+    run | check)
       if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--help' -- "$cur")
       else
