@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/boxes.h"
 #include "platform/common/window_model.h"
 #include "platform/errors.h"
 #include "platform/qt/metafile.h"
@@ -644,17 +645,9 @@ void QtToolkit::Click(Control& button) {
 
 // --- boxes and prompts ---
 
-// The title and icon of each kind of box, in the order of BoxKind.
-struct BoxLook {
-  const char* title;
-  QMessageBox::Icon icon;
-};
-constexpr BoxLook kBoxLooks[] = {{"Error", QMessageBox::Critical},
-                                 {"Confirm", QMessageBox::Question},
-                                 {"Warning", QMessageBox::Warning},
-                                 {"Information", QMessageBox::Information}};
-
-const BoxLook& LookOf(BoxKind kind) { return kBoxLooks[static_cast<size_t>(kind)]; }
+// The icon of each kind of box, in the order of BoxKind.
+constexpr QMessageBox::Icon kBoxIcons[] = {QMessageBox::Critical, QMessageBox::Question,
+                                           QMessageBox::Warning, QMessageBox::Information};
 
 // The application's title: the executable's name without its extension.
 QString ApplicationTitle() {
@@ -669,10 +662,9 @@ QWidget* QtToolkit::BoxOwner() const { return window_->isVisible() ? window_.get
 // Cancel.
 bool QtToolkit::Unattended(const QString& title, const QString& text) const {
   if (!exitAfterShow_) return false;
-  const QByteArray line = (ApplicationTitle() + QStringLiteral(": ") + title +
-                           QStringLiteral(": ") + text + QLatin1Char('\n'))
-                              .toUtf8();
-  std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+  const std::string line =
+      UnattendedLine(ApplicationTitle().toStdString(), title.toStdString(), text.toStdString());
+  std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
   return true;
 }
@@ -696,8 +688,10 @@ BoxResult QtToolkit::RunBox(QMessageBox::Icon icon, const QString& title, const 
 
 BoxResult QtToolkit::RunBox(BoxKind kind, const std::string& text,
                             QMessageBox::StandardButtons buttons) {
-  const BoxLook& look = LookOf(kind);
-  return RunBox(look.icon, QString::fromLatin1(look.title), text, buttons);
+  const std::string_view title = BoxTitle(kind);
+  return RunBox(kBoxIcons[static_cast<size_t>(kind)],
+                QString::fromLatin1(title.data(), static_cast<qsizetype>(title.size())), text,
+                buttons);
 }
 
 void QtToolkit::ShowMessage(BoxKind kind, const std::string& text) {
@@ -782,10 +776,10 @@ void QtToolkit::ShowPlatformError(const std::string& message) {
 }
 
 void QtToolkit::ShowApplicationError(const std::string& message) {
-  const QString title = QStringLiteral("Application Error");
+  const QString title = QString::fromLatin1(kApplicationErrorTitle.data(),
+                                            static_cast<qsizetype>(kApplicationErrorTitle.size()));
   if (Unattended(title, ShownLines(message) + QLatin1Char('.'))) return;
-  RunBox(QMessageBox::Critical, title, "The program ended with an error:\n" + message + ".",
-         QMessageBox::Ok);
+  RunBox(QMessageBox::Critical, title, ApplicationErrorText(message), QMessageBox::Ok);
 }
 
 // --- events ---

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/boxes.h"
 #include "platform/common/png_image.h"
 #include "platform/common/window_model.h"
 #include "platform/errors.h"
@@ -817,16 +818,6 @@ LRESULT Win32Toolkit::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // --- boxes and prompts ---
 
-const char* TitleOf(BoxKind kind) {
-  switch (kind) {
-    case BoxKind::Error: return "Error";
-    case BoxKind::Confirm: return "Confirm";
-    case BoxKind::Warning: return "Warning";
-    case BoxKind::Information: break;
-  }
-  return "Information";
-}
-
 UINT IconOf(BoxKind kind) {
   switch (kind) {
     case BoxKind::Error: return MB_ICONERROR;
@@ -855,20 +846,10 @@ std::string ApplicationTitle() {
   return name;
 }
 
-// The line of an unattended box: the application's title, the box's title and its text,
-// each line break one line feed.
+// A box nobody answers is written to standard error as one line.
 bool Win32Toolkit::Unattended(const std::string& title, const std::string& text) const {
   if (!exitAfterShow_) return false;
-  std::string line = ApplicationTitle() + ": " + title + ": ";
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      line += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += text[i];
-    }
-  }
-  line += '\n';
+  const std::string line = UnattendedLine(ApplicationTitle(), title, text);
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
   return true;
@@ -881,16 +862,16 @@ BoxResult Win32Toolkit::RunBox(const std::string& title, UINT icon, const std::s
 }
 
 void Win32Toolkit::ShowMessage(BoxKind kind, const std::string& text) {
-  RunBox(TitleOf(kind), IconOf(kind), text, BoxButtons::Ok);
+  RunBox(std::string(BoxTitle(kind)), IconOf(kind), text, BoxButtons::Ok);
 }
 
 BoxResult Win32Toolkit::MessageBox(BoxKind kind, BoxButtons buttons, const std::string& text) {
-  return RunBox(TitleOf(kind), IconOf(kind), text, buttons);
+  return RunBox(std::string(BoxTitle(kind)), IconOf(kind), text, buttons);
 }
 
 // A question is an information box with Yes and No.
 bool Win32Toolkit::Ask(const std::string& question) {
-  return RunBox(TitleOf(BoxKind::Information), IconOf(BoxKind::Information), question,
+  return RunBox(std::string(BoxTitle(BoxKind::Information)), IconOf(BoxKind::Information), question,
                 BoxButtons::YesNo) == BoxResult::Yes;
 }
 
@@ -912,10 +893,9 @@ void Win32Toolkit::ShowPlatformError(const std::string& message) {
 }
 
 void Win32Toolkit::ShowApplicationError(const std::string& message) {
-  const std::string title = "Application Error";
+  const std::string title(kApplicationErrorTitle);
   if (Unattended(title, message + ".")) return;
-  RunMessageBox(BoxOwner(), title, "The program ended with an error:\n" + message + ".",
-                MB_ICONERROR, BoxButtons::Ok);
+  RunMessageBox(BoxOwner(), title, ApplicationErrorText(message), MB_ICONERROR, BoxButtons::Ok);
 }
 
 // --- events ---
