@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/common/boxes.h"
+#include "platform/common/model_toolkit.h"
 #include "platform/common/window_model.h"
 #include "platform/errors.h"
 #include "platform/qt/metafile.h"
@@ -123,33 +124,14 @@ class QtControlView : public ControlView {
   std::vector<QMetaObject::Connection> connections_;
 };
 
-class QtToolkit final : public Toolkit, public WindowView {
+class QtToolkit final : public ModelToolkit, public WindowView {
  public:
   QtToolkit(int& argc, char** argv, Files& files);
   ~QtToolkit() override;
 
   Control& CreateControl(ControlKind kind) override;
   void SetControlName(Control& control, const std::string& name) override;
-  void DestroyControl(Control& control) override { model_->Destroy(control); }
-  void FocusControl(Control& control) override { model_->Focus(control); }
-  std::vector<Control*> Controls() const override { return model_->Controls(); }
-
-  WindowState Window() const override { return model_->State(); }
-  void SetWindowTop(std::int32_t top) override { model_->SetEdge(&Bounds::top, top); }
-  void SetWindowLeft(std::int32_t left) override { model_->SetEdge(&Bounds::left, left); }
-  // The script sets the outer size: from now on the client area follows it.
-  void SetWindowWidth(std::int32_t width) override {
-    widthAsked_ = true;
-    model_->SetEdge(&Bounds::width, width);
-  }
-  void SetWindowHeight(std::int32_t height) override {
-    heightAsked_ = true;
-    model_->SetEdge(&Bounds::height, height);
-  }
-  void SetWindowCaption(const std::string& caption) override { model_->SetCaption(caption); }
-  void SetWindowVisible(bool visible) override { model_->SetVisible(visible); }
   void ShowWindowInFront() override;
-  void SetWaitCursor(bool wait) override { model_->SetWaitCursor(wait); }
 
   void ShowMessage(BoxKind kind, const std::string& text) override;
   BoxResult MessageBox(BoxKind kind, BoxButtons buttons, const std::string& text) override;
@@ -162,9 +144,6 @@ class QtToolkit final : public Toolkit, public WindowView {
   void ShowPlatformError(const std::string& message) override;
   void ShowApplicationError(const std::string& message) override;
 
-  void SetClickHandler(std::function<void(Control&)> handler) override {
-    click_ = std::move(handler);
-  }
   int RunEventLoop() override;
   void EndProgram(int status) override;
   void ProcessPendingEvents() override;
@@ -194,12 +173,6 @@ class QtToolkit final : public Toolkit, public WindowView {
 
   std::unique_ptr<QApplication> ownApplication_;
   std::unique_ptr<Tzr> window_;
-  std::unique_ptr<WindowModel> model_;
-  std::function<void(Control&)> click_;
-  // Whether the script has set the outer width and height; until then the client area keeps
-  // its initial size.
-  bool widthAsked_ = false;
-  bool heightAsked_ = false;
   // The frame that the client size was last computed with.
   QMargins usedMargins_;
   std::array<QPointer<QFileDialog>, 2> fileDialogs_;

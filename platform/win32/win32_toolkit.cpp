@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/common/boxes.h"
+#include "platform/common/model_toolkit.h"
 #include "platform/common/png_image.h"
 #include "platform/common/window_model.h"
 #include "platform/errors.h"
@@ -128,33 +129,14 @@ class Win32ControlView : public ControlView {
   bool refreshing_ = false;
 };
 
-class Win32Toolkit final : public Toolkit, public WindowView {
+class Win32Toolkit final : public ModelToolkit, public WindowView {
  public:
   explicit Win32Toolkit(Files& files);
   ~Win32Toolkit() override;
 
   Control& CreateControl(ControlKind kind) override;
   void SetControlName(Control& control, const std::string& name) override;
-  void DestroyControl(Control& control) override { model_->Destroy(control); }
-  void FocusControl(Control& control) override { model_->Focus(control); }
-  std::vector<Control*> Controls() const override { return model_->Controls(); }
-
-  WindowState Window() const override { return model_->State(); }
-  void SetWindowTop(std::int32_t top) override { model_->SetEdge(&Bounds::top, top); }
-  void SetWindowLeft(std::int32_t left) override { model_->SetEdge(&Bounds::left, left); }
-  // The script sets the outer size: from then on the window follows it.
-  void SetWindowWidth(std::int32_t width) override {
-    widthAsked_ = true;
-    model_->SetEdge(&Bounds::width, width);
-  }
-  void SetWindowHeight(std::int32_t height) override {
-    heightAsked_ = true;
-    model_->SetEdge(&Bounds::height, height);
-  }
-  void SetWindowCaption(const std::string& caption) override { model_->SetCaption(caption); }
-  void SetWindowVisible(bool visible) override { model_->SetVisible(visible); }
   void ShowWindowInFront() override;
-  void SetWaitCursor(bool wait) override { model_->SetWaitCursor(wait); }
 
   void ShowMessage(BoxKind kind, const std::string& text) override;
   BoxResult MessageBox(BoxKind kind, BoxButtons buttons, const std::string& text) override;
@@ -167,9 +149,6 @@ class Win32Toolkit final : public Toolkit, public WindowView {
   void ShowPlatformError(const std::string& message) override;
   void ShowApplicationError(const std::string& message) override;
 
-  void SetClickHandler(std::function<void(Control&)> handler) override {
-    click_ = std::move(handler);
-  }
   int RunEventLoop() override;
   void EndProgram(int status) override;
   void ProcessPendingEvents() override;
@@ -220,14 +199,8 @@ class Win32Toolkit final : public Toolkit, public WindowView {
   int editHeight_ = 21;
   bool comStarted_ = false;
   std::unique_ptr<AccessibleNames> accessible_ = std::make_unique<AccessibleNames>();
-  std::unique_ptr<WindowModel> model_;
   std::map<HWND, Win32ControlView*> views_;
-  std::function<void(Control&)> click_;
   int nextId_ = kFirstControlId;
-  // Whether the script has set the outer width and height; until then the client area keeps
-  // its initial size.
-  bool widthAsked_ = false;
-  bool heightAsked_ = false;
   // The control that takes the focus when the window is next activated.
   HWND focusTarget_ = nullptr;
   bool running_ = false;
