@@ -1,9 +1,11 @@
 // The real zrtool executable: usage errors, help, and the pack/unpack round trip.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "startup/script.h"
@@ -81,6 +83,27 @@ TEST(ZrtoolCli, PackScramblesAndUnpackRestores) {
   const Result unpacked = Tool("unpack " + dir.File("setup.dll"));
   EXPECT_EQ(unpacked.status, 0);
   EXPECT_EQ(unpacked.out, "info caf\xE9\n\n%A = \"x,y\"\nrem \x01\x7F\xFF\n");
+}
+
+// The packed program may be executed, its script file may not; both less the umask.
+TEST(ZrtoolCli, PackMakesAProgramAndAPlainScriptFile) {
+  test::TempDir dir;
+  const std::string script = dir.Write("plain.zr", "info x\r\n");
+  ASSERT_EQ(Tool("pack " + script + " " + dir.File("setup.exe")).status, 0);
+  const std::string underMask =
+      "umask 077; " + std::string(ZR_TOOL_PATH) + " pack " + script + " " + dir.File("own.exe");
+  ASSERT_EQ(std::system(underMask.c_str()), 0);
+  const auto mode = [&](const std::string& name) {
+    struct stat st {};
+    EXPECT_EQ(::stat(dir.File(name).c_str(), &st), 0) << name;
+    return st.st_mode & 07777;
+  };
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(mode("setup.exe"), 0777u & ~mask);
+  EXPECT_EQ(mode("setup.dll"), 0666u & ~mask);
+  EXPECT_EQ(mode("own.exe"), 0700u);
+  EXPECT_EQ(mode("own.dll"), 0600u);
 }
 
 }  // namespace

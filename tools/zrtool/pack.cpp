@@ -4,7 +4,6 @@
 
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,8 +61,7 @@ int Pack(const std::string& script, const std::string& output, const PackOptions
     }
     if (options.embed)
       image += SectionStartMarker("ZR") + StoredScript(plain) + SectionEndMarker("ZR");
-    files.WriteFile(output, image);
-    ::chmod(output.c_str(), 0755);
+    files.WriteExecutable(output, image);
     files.WriteFile(PackedScriptPath(output), StoredScript(plain));
   } catch (const PlatformError& error) {
     err << "zrtool pack: " << error.Message() << "\n";
