@@ -366,7 +366,6 @@ void Start(Interpreter& in, std::string_view label) {
   run.running = label.empty();
   while (run.nextLine < lines && !run.ended) {
     in.state.CurrentLine = run.nextLine++;
-    in.evaluationDepth = 0;
     HandleLine(in, run);
   }
 }

@@ -76,6 +76,7 @@ class PosixProcess : public Process {
   std::string ExecutablePath() override;
   std::vector<std::string> Arguments() override { return arguments_; }
   unsigned char RelaunchFlag() override;
+  std::uintptr_t StackLimit() override;
 
  private:
   std::vector<std::string> arguments_;
