@@ -33,7 +33,7 @@ constexpr ArgSpec Whole(Prep p, Conv c = Conv::Text) { return {W, p, c}; }
 constexpr CheckSpec Numeric(unsigned args, std::string_view message) {
   return {CheckKind::Numeric, args, message};
 }
-constexpr unsigned Arg1 = 1, Arg2 = 2, Arg3 = 4, Both12 = 3, Both23 = 6;
+constexpr unsigned Arg1 = 1, Arg2 = 2, Both12 = 3, Both23 = 6;
 
 // Integer arithmetic is 32-bit and wraps around.
 std::int32_t Wrap(std::int64_t value) {

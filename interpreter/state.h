@@ -74,6 +74,10 @@ struct Interpreter {
   std::uintptr_t stackFloor = 0;
   // The longest text a run makes: the language's own limit, which a test harness may lower.
   std::size_t longestText = kLongestText;
+  // A setting of test harnesses, never of the language: after this many lines have been
+  // carried out (0: no cap), the program ends as after "exit". Counted across runs.
+  std::uint64_t lineCap = 0;
+  std::uint64_t linesCarriedOut = 0;
   // For each lower-cased one-byte name, its first slot in VariableTable, or -1: kept by the
   // variables' own code as it fills the table, so that lookups need not scan it.
   std::array<std::int8_t, 256> variableSlot = [] {
