@@ -92,6 +92,8 @@ class QtControlView : public ControlView {
   void RemoveShownItem(int index);
   int UserSelectedRow() const;
 
+  QtToolkit& toolkit_;
+  const ControlModel& model_;
   ControlKind kind_;
   QPointer<QWidget> widget_;
   // The items as the widget shows them, to find what an item change changed.
@@ -152,6 +154,8 @@ class QtToolkit final : public Toolkit, public WindowView {
 
   // A click on [button]: its run, unless the program is ending or a run is going on.
   void Click(Control& button);
+  // The button whose click is running, if any.
+  const Control* Clicking() const { return clicking_; }
 
  private:
   void ShowBounds();
@@ -175,6 +179,7 @@ class QtToolkit final : public Toolkit, public WindowView {
   QMargins usedMargins_;
   std::array<QPointer<QFileDialog>, 2> fileDialogs_;
   bool running_ = false;
+  const Control* clicking_ = nullptr;
   bool ended_ = false;
   int endStatus_ = 0;
   bool exitAfterShow_ = false;
@@ -185,7 +190,7 @@ class QtToolkit final : public Toolkit, public WindowView {
 // --- the views of the controls ---
 
 QtControlView::QtControlView(QtToolkit& toolkit, ControlModel& model, QWidget* window)
-    : kind_(model.Kind()) {
+    : toolkit_(toolkit), model_(model), kind_(model.Kind()) {
   switch (kind_) {
     case ControlKind::Bitmap: {
       auto* label = new QLabel(window);
@@ -279,13 +284,19 @@ QtControlView::QtControlView(QtToolkit& toolkit, ControlModel& model, QWidget* w
   widget_->setVisible(model.Visible());
 }
 
-// The widget goes later, not now: the control may be destroyed from inside its own click.
+// The widget goes at once, with its picture or items, so that a run that makes and clears
+// controls over and over does not pile them up; only the button whose click is running
+// goes later, since its run is inside its own signal.
 QtControlView::~QtControlView() {
   for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
   if (!widget_) return;
   widget_->hide();
   widget_->setObjectName(QString());
-  widget_->deleteLater();
+  if (toolkit_.Clicking() == &model_) {
+    widget_->deleteLater();
+  } else {
+    delete widget_.data();
+  }
 }
 
 void QtControlView::Refresh(const ControlModel& model, Change change) {
@@ -603,6 +614,11 @@ void QtToolkit::ShowWindowInFront() {
 void QtToolkit::Click(Control& button) {
   if (ended_ || running_ || !click_) return;
   FlagScope scope(running_);
+  struct Clicking {
+    const Control*& at;
+    ~Clicking() { at = nullptr; }
+  } clicking{clicking_};
+  clicking_ = &button;
   click_(button);
 }
 
