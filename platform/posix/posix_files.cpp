@@ -134,13 +134,12 @@ int OpenRegularFile(const std::string& name) {
 }
 
 int ReadToEnd(int fd, std::string& bytes) {
-  // The reported size is only where the first read starts from: files such as those under
+  // The reported size only tells how much room to make first: files such as those under
   // /proc report 0 and still have content, and a file may grow meanwhile.
   struct stat st {};
-  std::size_t chunk = 64 * 1024;
   if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-    if (static_cast<std::uint64_t>(st.st_size) > kLongestText) return EFBIG;
-    chunk = static_cast<std::size_t>(st.st_size) + 1;
+    if (static_cast<std::uint64_t>(st.st_size) > kLongestText - bytes.size()) return EFBIG;
+    bytes.reserve(bytes.size() + static_cast<std::size_t>(st.st_size) + 1);
   }
   for (;;) {
     const std::size_t at = bytes.size();
@@ -148,16 +147,14 @@ int ReadToEnd(int fd, std::string& bytes) {
       bytes.resize(kLongestText);
       return EFBIG;
     }
-    bytes.resize(at + std::min(chunk, kLongestText + 1 - at));
+    const std::size_t room = bytes.capacity() > at ? bytes.capacity() - at : 64 * 1024;
+    bytes.resize(at + std::min(room, kLongestText + 1 - at));
     const ssize_t n = ::read(fd, bytes.data() + at, bytes.size() - at);
-    if (n < 0 && errno == EINTR) {
-      bytes.resize(at);
-      continue;
-    }
+    const int error = n < 0 ? errno : 0;
     bytes.resize(at + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-    if (n < 0) return errno;
+    if (error == EINTR) continue;
+    if (error != 0) return error;
     if (n == 0) return 0;
-    chunk = 64 * 1024;
   }
 }
 
