@@ -5,20 +5,23 @@
 # is minimised too. Prints per target: inputs executed, coverage (edges and features),
 # corpus size before and after minimising, and what failed.
 #   bash bench/fuzz.sh SECONDS JOBS [TOGETHER]
-# Environment as tests/fuzz/run.sh: BUILD_DIR (default build-fuzz), FUZZ_DIR.
+# SECONDS 0 only minimises and reports what the last runs left. Environment as
+# tests/fuzz/run.sh (BUILD_DIR, default build-fuzz; FUZZ_DIR), and TARGETS (the fuzzers to
+# run, all by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:?seconds per target}
 jobs=${2:?worker processes per target}
 together=${3:-1}
-targets=(zr_fuzz zr_fuzz_picture zr_fuzz_ini zr_fuzz_container)
+read -r -a targets <<<"${TARGETS:-zr_fuzz zr_fuzz_picture zr_fuzz_ini zr_fuzz_container}"
 build=$(realpath -m "${BUILD_DIR:-build-fuzz}")
 fuzz=$(realpath -m "${FUZZ_DIR:-$build/fuzzing}")
 export BUILD_DIR=$build FUZZ_DIR=$fuzz
 
 FUZZ_STEP=build bash tests/fuzz/run.sh 0 1 "${targets[@]}"
 status=0
-for ((i = 0; i < ${#targets[@]}; i += together)); do
+[ "$seconds" -gt 0 ] || together=${#targets[@]}
+for ((i = 0; seconds > 0 && i < ${#targets[@]}; i += together)); do
   pids=()
   for target in "${targets[@]:i:together}"; do
     FUZZ_STEP=run bash tests/fuzz/run.sh "$seconds" "$jobs" "$target" >"$fuzz/$target.summary" 2>&1 &

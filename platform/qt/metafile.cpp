@@ -455,7 +455,7 @@ class Player {
       painter_.setClipPath(area, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     }
     painter_.translate(origin);
-    painter_.rotate(-dc_.font.escapement / 10.0);
+    painter_.rotate(-static_cast<double>(dc_.font.escapement) / 10.0);
     if (dc_.opaque && !fillBox)
       painter_.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.height()), dc_.backColor);
     painter_.setFont(font);

@@ -5,9 +5,9 @@
 #   bash tests/fuzz/run.sh SECONDS WORKERS [TARGET...]
 # Each target (zr_fuzz, zr_fuzz_picture, zr_fuzz_ini, zr_fuzz_container; all by default)
 # runs SECONDS with WORKERS worker processes. Its corpus is $FUZZ_DIR/corpus/TARGET, seeded
-# from tests/fuzz/seeds and the minimised corpus of the last campaign in tests/fuzz/corpus
-# (and, for zr_fuzz, the scripts of tests/scripts and examples); what the run finds stays
-# there for the next run. A failing input is saved in
+# from tests/fuzz/seeds/TARGET, the faults found before (tests/fuzz/regressions/TARGET) and
+# the minimised corpus of a campaign (tests/fuzz/corpus/TARGET), and for zr_fuzz the scripts
+# of tests/scripts and examples; what the run finds stays there for the next run. A failing input is saved in
 # $FUZZ_DIR/artifacts/TARGET and its log in $FUZZ_DIR/logs/TARGET.log.
 # Environment: BUILD_DIR (default build-fuzz), FUZZ_DIR (default $BUILD_DIR/fuzzing), JOBS
 # (parallel build jobs, default 3), CXX (default clang++-14), FUZZ_STEP (build: only build;
@@ -39,9 +39,7 @@ mkdir -p "$fuzz/seeds/zr"
 for script in tests/scripts/*/*.zr examples/*.zr; do
   cp "$script" "$fuzz/seeds/zr/$(echo "$script" | tr / _)"
 done
-declare -A seeds=([zr_fuzz]="$src/tests/fuzz/seeds/zr $fuzz/seeds/zr"
-  [zr_fuzz_picture]=$src/tests/fuzz/seeds/picture [zr_fuzz_ini]=$src/tests/fuzz/seeds/ini
-  [zr_fuzz_container]=$src/tests/fuzz/seeds/container)
+declare -A seeds=([zr_fuzz]="$fuzz/seeds/zr")
 declare -A options=([zr_fuzz]="-dict=$src/tests/fuzz/zr.dict -max_len=4096"
   [zr_fuzz_picture]="-dict=$src/tests/fuzz/picture.dict -max_len=65536 -detect_leaks=0"
   [zr_fuzz_ini]="-dict=$src/tests/fuzz/ini.dict -max_len=4096"
@@ -62,12 +60,14 @@ for target in "${targets[@]}"; do
   artifacts=$fuzz/artifacts/$target
   log=$fuzz/logs/$target.log
   mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
-  kept=()
-  [ -d "$src/tests/fuzz/corpus/$target" ] && kept=("$src/tests/fuzz/corpus/$target")
+  kept=("$src/tests/fuzz/seeds/$target")
+  for more in "$src/tests/fuzz/regressions/$target" "$src/tests/fuzz/corpus/$target"; do
+    [ -d "$more" ] && kept+=("$more")
+  done
   # shellcheck disable=SC2086
   if "$build/tests/fuzz/$target" ${options[$target]} -fork="$workers" -max_total_time="$seconds" \
     -timeout=30 -rss_limit_mb=2048 -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0 \
-    -artifact_prefix="$artifacts/" "$corpus" "${kept[@]}" ${seeds[$target]} >"$log" 2>&1; then
+    -artifact_prefix="$artifacts/" "$corpus" "${kept[@]}" ${seeds[$target]:-} >"$log" 2>&1; then
     status=ok
   else
     status=FAILED
