@@ -43,6 +43,9 @@ namespace {
 // A picture is at most this many pixels wide and high.
 constexpr int kMaxPictureSide = 8192;
 constexpr double kScreenDpi = 96.0;
+// A dashed line is drawn solid when it is longer than this many times its width: far more
+// dashes than the largest picture's outline holds.
+constexpr double kMaxDashUnits = 1e6;
 // A WMF's object table holds at most this many objects, as its indexes are 16-bit.
 constexpr size_t kMaxWmfObjects = 65535;
 
@@ -533,7 +536,12 @@ class Player {
       painter_.fillPath(path, QtBrush(dc_.brush));
     }
     if (stroke) {
-      const QPen pen = QtPen(ToImage());
+      QPen pen = QtPen(ToImage());
+      // Qt lays every dash of a line out, inside the picture or not: a dashed line that
+      // would take more dashes than a picture can show is drawn solid.
+      if (pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen &&
+          path.length() / std::max(pen.widthF(), 1.0) > kMaxDashUnits)
+        pen.setStyle(Qt::SolidLine);
       if (pen.style() != Qt::NoPen) painter_.strokePath(path, pen);
     }
   }

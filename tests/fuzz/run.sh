@@ -75,10 +75,12 @@ for target in "${targets[@]}"; do
   fi
   figures=$(grep -E '^#[0-9]+: cov:' "$log" | tail -n 1 || true)
   echo "$target: $status ${figures:-(no figures)}"
-  if [ "$status" = FAILED ] || [ -n "$(ls -A "$artifacts")" ]; then
+  # Inputs slower than 10 s are kept as slow-unit-* for a look; only a crash, a leak, a
+  # timeout or running out of memory fails.
+  if [ "$status" = FAILED ] || [ -n "$(find "$artifacts" -type f ! -name 'slow-unit-*')" ]; then
     failed=1
     tail -n 40 "$log"
-    ls -l "$artifacts"
   fi
+  ls -l "$artifacts" | sed 1d
 done
 exit $failed
