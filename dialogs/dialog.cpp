@@ -2,6 +2,7 @@
 // name), the control tables, and the control creation lines.
 #include "dialogs/dialog.h"
 
+#include <algorithm>
 #include <span>
 
 #include "expressions/evaluate.h"
@@ -88,9 +89,10 @@ void FocusControl(Interpreter& in, const FoundControl& found, const std::string&
 }
 
 // "set": the value is evaluated only now, once the control is found. A list box or combo
-// box has its selected item replaced (deleted, then the value inserted at the same index),
-// or the value added at the end when nothing is selected; a gauge takes the value as an
-// integer; every other kind takes it as its caption or text.
+// box has its selected item replaced (as if deleted, then the value inserted at the same
+// index, so that nothing stays selected), or the value added at the end when nothing is
+// selected; a gauge takes the value as an integer; every other kind takes it as its caption
+// or text.
 void SetControl(Interpreter& in, const FoundControl& found, const std::string& value) {
   const std::string text = EvaluateExpression(in, value);
   Control& control = *found.control;
@@ -99,8 +101,7 @@ void SetControl(Interpreter& in, const FoundControl& found, const std::string& v
     case ControlKind::Combo: {
       const std::int32_t selected = control.SelectedIndex();
       if (selected >= 0) {
-        control.DeleteItem(selected);
-        control.InsertItem(selected, text);
+        control.ReplaceItem(selected, text);
       } else {
         control.AddItem(text);
       }
@@ -203,6 +204,12 @@ void PlaceControl(ControlTable& table, ControlKind kind, Control& control) {
 
 void CommitControl(ControlTable& table, ControlKind kind) {
   if (HasRoom(table, kind)) ++table.counts[Index(kind)];
+}
+
+bool InTable(const ControlTable& table, ControlKind kind, const Control& control) {
+  const auto& entries = table.entries[Index(kind)];
+  const std::int32_t count = std::clamp(table.counts[Index(kind)], 0, kControlsPerKind);
+  return std::find(entries.begin(), entries.begin() + count, &control) != entries.begin() + count;
 }
 
 void RemoveControl(ControlTable& table, ControlKind kind, int index) {

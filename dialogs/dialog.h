@@ -31,6 +31,9 @@ bool HasRoom(const ControlTable& table, ControlKind kind);
 void PlaceControl(ControlTable& table, ControlKind kind, Control& control);
 // Takes the placed entry of [kind] into use: the count rises by one.
 void CommitControl(ControlTable& table, ControlKind kind);
+// Whether [control] is an entry in use of [kind]'s table. A control whose creation failed
+// never is: no command reaches it, and a button of that kind runs nothing when clicked.
+bool InTable(const ControlTable& table, ControlKind kind, const Control& control);
 // Takes entry [index] of [kind] out of the table: the later entries move down one place,
 // keeping their order, and the count falls by one. An index not in use does nothing.
 void RemoveControl(ControlTable& table, ControlKind kind, int index);

@@ -1,6 +1,6 @@
 // CallFunction and the one table of @functions. Each row reads like the language's own
 // table: the arguments and how each is prepared, the checks in their order, the result
-// code and the routine. The small functions computed here have their routines below.
+// code and the routine, named itself. The small functions computed here come first.
 #include "expressions/functions.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "expressions/evaluate.h"
+#include "expressions/routine_call.h"
 #include "functions/datetime.h"
 #include "functions/numeric.h"
 #include "functions/paths.h"
@@ -22,8 +23,11 @@ namespace zr {
 
 namespace {
 
-using A = const FnArgs&;
-using I = Interpreter&;
+using enum Prep;
+using enum ResultCode;
+constexpr Conv AsInteger = Conv::Integer;
+constexpr Conv AsReal = Conv::Real;
+constexpr Conv AsIntegerThenReal = Conv::IntegerThenReal;
 
 constexpr ArgSpec F1(Prep p, Conv c = Conv::Text) { return {1, p, c}; }
 constexpr ArgSpec F2(Prep p, Conv c = Conv::Text) { return {2, p, c}; }
@@ -33,338 +37,138 @@ constexpr ArgSpec Whole(Prep p, Conv c = Conv::Text) { return {W, p, c}; }
 constexpr CheckSpec Numeric(unsigned args, std::string_view message) {
   return {CheckKind::Numeric, args, message};
 }
+constexpr CheckSpec SingleCharacter(unsigned args, std::string_view message) {
+  return {CheckKind::SingleCharacter, args, message};
+}
+constexpr CheckSpec MessageBoxCode(unsigned args, std::string_view message) {
+  return {CheckKind::MessageBoxCode, args, message};
+}
+constexpr CheckSpec FormatLayout(unsigned args, std::string_view message) {
+  return {CheckKind::FormatLayout, args, message};
+}
+// The arguments of a row, and its checks in the order they run.
+template <typename... A>
+constexpr FixedList<ArgSpec, kMaxArgs> Args(A... args) {
+  return {args...};
+}
+template <typename... C>
+constexpr FixedList<CheckSpec, kMaxChecks> Checks(C... checks) {
+  return {checks...};
+}
+constexpr FunctionRow Row(std::string_view name, FixedList<ArgSpec, kMaxArgs> args,
+                          FixedList<CheckSpec, kMaxChecks> checks, ResultCode result,
+                          RoutineRef routine) {
+  return {name, args, checks, result, routine};
+}
+// Which arguments a check looks at: bit i for the row's i-th argument.
 constexpr unsigned Arg1 = 1, Arg2 = 2, Both12 = 3, Both23 = 6;
+
+// --- the functions computed here ---
 
 // Integer arithmetic is 32-bit and wraps around.
 std::int32_t Wrap(std::int64_t value) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
 }
 
-FnValue Sum(I, A a) { return Wrap(std::int64_t{a.integer[0]} + a.integer[1]); }
-FnValue Diff(I, A a) { return Wrap(std::int64_t{a.integer[0]} - a.integer[1]); }
-FnValue Prod(I, A a) { return Wrap(std::int64_t{a.integer[0]} * a.integer[1]); }
+std::int32_t Sum(std::int32_t a, std::int32_t b) { return Wrap(std::int64_t{a} + b); }
+std::int32_t Diff(std::int32_t a, std::int32_t b) { return Wrap(std::int64_t{a} - b); }
+std::int32_t Prod(std::int32_t a, std::int32_t b) { return Wrap(std::int64_t{a} * b); }
 // The quotient is truncated towards zero; the one quotient beyond 32 bits wraps around.
-FnValue Div(I, A a) {
-  if (a.integer[1] == 0) throw PlatformError("Division by zero");
-  return Wrap(std::int64_t{a.integer[0]} / a.integer[1]);
+std::int32_t Div(std::int32_t a, std::int32_t b) {
+  if (b == 0) throw PlatformError("Division by zero");
+  return Wrap(std::int64_t{a} / b);
 }
-FnValue NumericFn(I, A a) { return IsNumericText(a.text[0]) ? numeric::kTrue : numeric::kFalse; }
-FnValue Trim(I, A a) { return std::string(TrimSpaces(a.text[0])); }
-FnValue Asc(I, A a) { return std::int32_t{static_cast<unsigned char>(a.text[0][0])}; }
-FnValue Chr(I, A a) { return std::string(1, static_cast<char>(a.integer[0] & 0xFF)); }
+std::int32_t NumericFn(std::string_view text) { return IsNumericText(text) ? kTrue : kFalse; }
+std::string Trim(std::string_view text) { return std::string(TrimSpaces(text)); }
+// The checks have made sure of exactly one character.
+std::int32_t Asc(std::string_view character) {
+  return std::int32_t{static_cast<unsigned char>(character[0])};
+}
+std::string Chr(std::int32_t code) { return std::string(1, static_cast<char>(code & 0xFF)); }
+// The layout's two pieces, cut at ".", are the width and the decimals; the result is
+// written with them.
+std::string FormatFn(Real value, std::string_view layout) {
+  const std::int32_t width = ToInteger(FieldAt(layout, '.', 1));
+  const std::int32_t decimals = ToInteger(FieldAt(layout, '.', 2));
+  return FormatReal(width, decimals, numeric::Format(width, decimals, value));
+}
 
+// name, arguments (field, preparation, conversion), checks in order, result, routine
 constexpr FunctionRow kFunctions[] = {
-    {"@asc",
-     {Whole(Prep::Q)},
-     1,
-     {{{CheckKind::SingleCharacter, Arg1, "ERROR - @ASC must be a single character"}}},
-     1,
-     ResultCode::Decimal,
-     Asc},
-    {"@ask",
-     {Whole(Prep::QE)},
-     1,
-     {},
-     0,
-     ResultCode::Decimal,
-     [](I in, A a) -> FnValue { return prompts::Ask(in, a.text[0]); }},
-    {"@both",
-     {F1(Prep::QE), F2(Prep::QE)},
-     2,
-     {},
-     0,
-     ResultCode::Decimal,
-     [](I, A a) -> FnValue { return numeric::Both(a.text[0], a.text[1]); }},
-    {"@chr",
-     {Whole(Prep::E, Conv::Integer)},
-     1,
-     {{Numeric(Arg1, "ERROR - @CHR requires a numeric parameter")}},
-     1,
-     ResultCode::Text,
-     Chr},
-    {"@count",
-     {Whole(Prep::R)},
-     1,
-     {},
-     0,
-     ResultCode::Decimal,
-     [](I in, A a) -> FnValue { return queries::Count(in, a.text[0]); }},
-    {"@cr", {}, 0, {}, 0, ResultCode::Text, [](I, A) -> FnValue { return strings::Cr(); }},
-    {"@curdir",
-     {},
-     0,
-     {},
-     0,
-     ResultCode::Text,
-     [](I in, A) -> FnValue { return paths::Curdir(in); }},
-    {"@datetime",
-     {Whole(Prep::QE)},
-     1,
-     {},
-     0,
-     ResultCode::Text,
-     [](I in, A a) -> FnValue { return datetime::Datetime(in.platform.clock, a.text[0]); }},
-    {"@diff",
-     {F1(Prep::E, Conv::Integer), F2(Prep::E, Conv::Integer)},
-     2,
-     {},
-     0,
-     ResultCode::Decimal,
-     Diff},
-    {"@div",
-     {F1(Prep::E, Conv::Integer), F2(Prep::E, Conv::Integer)},
-     2,
-     {},
-     0,
-     ResultCode::Decimal,
-     Div},
-    {"@dlgtext",
-     {Whole(Prep::R)},
-     1,
-     {},
-     0,
-     ResultCode::Text,
-     [](I in, A a) -> FnValue { return queries::Dlgtext(in, a.text[0]); }},
-    {"@equal",
-     {F1(Prep::QE), F2(Prep::QE), F3(Prep::Q)},
-     3,
-     {},
-     0,
-     ResultCode::Decimal,
-     [](I in, A a) -> FnValue { return numeric::Equal(in, a.text[0], a.text[1], a.text[2]); }},
-    {"@ext",
-     {Whole(Prep::QE)},
-     1,
-     {},
-     0,
-     ResultCode::Text,
-     [](I in, A a) -> FnValue { return paths::Ext(in, a.text[0]); }},
-    {"@fadd",
-     {F1(Prep::E, Conv::Real), F2(Prep::E, Conv::Real)},
-     2,
-     {{Numeric(Both12, "ERROR - @FADD requires numeric parameters")}},
-     1,
-     ResultCode::TwoDecimals,
-     [](I, A a) -> FnValue { return numeric::Fadd(a.real[0], a.real[1]); }},
-    {"@fatn",
-     {Whole(Prep::E, Conv::Real)},
-     1,
-     {{Numeric(Arg1, "ERROR - @FATN requires numeric parameter")}},
-     1,
-     ResultCode::TwoDecimals,
-     [](I, A a) -> FnValue { return numeric::Fatn(a.real[0]); }},
-    {"@fcos",
-     {Whole(Prep::E, Conv::Real)},
-     1,
-     {{Numeric(Arg1, "ERROR - @FCOS requires numeric data")}},
-     1,
-     ResultCode::TwoDecimals,
-     [](I, A a) -> FnValue { return numeric::Fcos(a.real[0]); }},
-    {"@file",
-     {Whole(Prep::E)},
-     1,
-     {},
-     0,
-     ResultCode::Decimal,
-     [](I in, A a) -> FnValue { return paths::File(in, a.text[0]); }},
-    {"@filedlg",
-     {F1(Prep::T), F2(Prep::QE), F3(Prep::QE), F4(Prep::QE)},
-     4,
-     {},
-     0,
-     ResultCode::Text,
-     [](I in, A a) -> FnValue {
-       return prompts::Filedlg(in, a.text[0], a.text[1], a.text[2], a.text[3]);
-     }},
-    {"@fmul",
-     {F1(Prep::E, Conv::Real), F2(Prep::E, Conv::Real)},
-     2,
-     {{Numeric(Both12, "ERROR - @FMUL requires numeric parameters")}},
-     1,
-     ResultCode::TwoDecimals,
-     [](I, A a) -> FnValue { return numeric::Fmul(a.real[0], a.real[1]); }},
-    // The layout's two pieces, cut at ".", are the width and the decimals; the result is
-    // written with them.
-    {"@format",
-     {F1(Prep::E, Conv::Real), F2(Prep::E)},
-     2,
-     {{Numeric(Both12, "ERROR - @FORMAT requires numeric parameters"),
-       {CheckKind::FormatLayout, Arg2,
-        "ERROR - @FORMAT requires decimal parameter (#.#) for formatting"}}},
-     2,
-     ResultCode::Text,
-     [](I, A a) -> FnValue {
-       const std::int32_t width = ToInteger(FieldAt(a.text[1], '.', 1));
-       const std::int32_t decimals = ToInteger(FieldAt(a.text[1], '.', 2));
-       return FormatReal(width, decimals, numeric::Format(width, decimals, a.real[0]));
-     }},
-    {"@fsin",
-     {Whole(Prep::E, Conv::Real)},
-     1,
-     {},
-     0,
-     ResultCode::TwoDecimals,
-     [](I, A a) -> FnValue { return numeric::Fsin(a.real[0]); }},
-    {"@fsqt",
-     {Whole(Prep::E, Conv::IntegerThenReal)},
-     1,
-     {},
-     0,
-     ResultCode::TwoDecimals,
-     [](I, A a) -> FnValue { return numeric::Fsqt(a.real[0]); }},
-    {"@fsub",
-     {F1(Prep::E, Conv::Real), F2(Prep::E, Conv::Real)},
-     2,
-     {{Numeric(Both12, "ERROR - @FSUB requires numeric parameters")}},
-     1,
-     ResultCode::TwoDecimals,
-     [](I, A a) -> FnValue { return numeric::Fsub(a.real[0], a.real[1]); }},
-    {"@greater",
-     {F1(Prep::QE), F2(Prep::QE)},
-     2,
-     {},
-     0,
-     ResultCode::Decimal,
-     [](I in, A a) -> FnValue { return numeric::Greater(in, a.text[0], a.text[1]); }},
-    {"@index",
-     {Whole(Prep::R)},
-     1,
-     {},
-     0,
-     ResultCode::Decimal,
-     [](I in, A a) -> FnValue { return queries::Index(in, a.text[0]); }},
-    {"@iniread",
-     {F1(Prep::QE), F2(Prep::QE), F3(Prep::QE)},
-     3,
-     {},
-     0,
-     ResultCode::Text,
-     [](I in, A a) -> FnValue { return queries::Iniread(in, a.text[0], a.text[1], a.text[2]); }},
-    {"@input",
-     {F1(Prep::QE), F2(Prep::QE)},
-     2,
-     {},
-     0,
-     ResultCode::Text,
-     [](I in, A a) -> FnValue { return prompts::Input(in, a.text[0], a.text[1]); }},
-    {"@item",
-     {F1(Prep::T), F2(Prep::E, Conv::Integer)},
-     2,
-     {{Numeric(Arg2, "ERROR - @ITEM requires numeric index parameter")}},
-     1,
-     ResultCode::Text,
-     [](I in, A a) -> FnValue { return queries::Item(in, a.text[0], a.integer[1]); }},
-    {"@len",
-     {Whole(Prep::QE)},
-     1,
-     {},
-     0,
-     ResultCode::Decimal,
-     [](I in, A a) -> FnValue { return strings::Len(in, a.text[0]); }},
-    {"@lower",
-     {Whole(Prep::QE)},
-     1,
-     {},
-     0,
-     ResultCode::Text,
-     [](I in, A a) -> FnValue { return strings::Lower(in, a.text[0]); }},
-    {"@msgbox",
-     {F1(Prep::QE), F2(Prep::T)},
-     2,
-     {{{CheckKind::MessageBoxCode, Arg2, "ERROR - @MSGBOX requires proper message box attribute"}}},
-     1,
-     ResultCode::Decimal,
-     [](I in, A a) -> FnValue { return prompts::Msgbox(in, a.text[0], a.text[1]); }},
-    {"@name",
-     {Whole(Prep::QE)},
-     1,
-     {},
-     0,
-     ResultCode::Text,
-     [](I in, A a) -> FnValue { return paths::Name(in, a.text[0]); }},
-    {"@not",
-     {Whole(Prep::QE)},
-     1,
-     {},
-     0,
-     ResultCode::Decimal,
-     [](I, A a) -> FnValue { return numeric::Not(a.text[0]); }},
-    {"@null",
-     {Whole(Prep::QE)},
-     1,
-     {},
-     0,
-     ResultCode::Decimal,
-     [](I, A a) -> FnValue { return numeric::Null(a.text[0]); }},
-    {"@numeric", {Whole(Prep::R)}, 1, {}, 0, ResultCode::Decimal, NumericFn},
-    {"@path",
-     {Whole(Prep::QE)},
-     1,
-     {},
-     0,
-     ResultCode::Text,
-     [](I in, A a) -> FnValue { return paths::Path(in, a.text[0]); }},
-    {"@pos",
-     {F1(Prep::QE), F2(Prep::QE)},
-     2,
-     {},
-     0,
-     ResultCode::Decimal,
-     [](I in, A a) -> FnValue { return strings::Pos(in, a.text[0], a.text[1]); }},
-    {"@prod",
-     {F1(Prep::E, Conv::Integer), F2(Prep::E, Conv::Integer)},
-     2,
-     {{Numeric(Both12, "ERROR - @PROD requires numeric parameters")}},
-     1,
-     ResultCode::Decimal,
-     Prod},
-    {"@strdel",
-     {F1(Prep::QE), F2(Prep::E, Conv::Integer), F3(Prep::E, Conv::Integer)},
-     3,
-     {{Numeric(Both23, "ERROR - @STRDEL requires numeric parameters")}},
-     1,
-     ResultCode::Text,
-     [](I in, A a) -> FnValue {
-       return strings::Strdel(in, a.text[0], a.integer[1], a.integer[2]);
-     }},
-    {"@strins",
-     {F1(Prep::QE), F2(Prep::E, Conv::Integer), F3(Prep::QE)},
-     3,
-     {{Numeric(Arg2, "ERROR - @STRINS requires numeric parameter")}},
-     1,
-     ResultCode::Text,
-     [](I in, A a) -> FnValue { return strings::Strins(in, a.text[0], a.integer[1], a.text[2]); }},
-    {"@substr",
-     {F1(Prep::QE), F2(Prep::E, Conv::Integer), F3(Prep::E, Conv::Integer)},
-     3,
-     {{Numeric(Both23, "ERROR - @SUBSTR requires numeric parameters")}},
-     1,
-     ResultCode::Text,
-     [](I in, A a) -> FnValue {
-       return strings::Substr(in, a.text[0], a.integer[1], a.integer[2]);
-     }},
-    {"@sum",
-     {F1(Prep::E, Conv::Integer), F2(Prep::E, Conv::Integer)},
-     2,
-     {{Numeric(Both12, "ERROR - @SUM requires numeric parameters")}},
-     1,
-     ResultCode::Decimal,
-     Sum},
-    {"@trim", {Whole(Prep::QE)}, 1, {}, 0, ResultCode::Text, Trim},
-    {"@upper",
-     {Whole(Prep::QE)},
-     1,
-     {},
-     0,
-     ResultCode::Text,
-     [](I, A a) -> FnValue { return strings::Upper(a.text[0]); }},
-    {"@value",
-     {Whole(Prep::QE)},
-     1,
-     {},
-     0,
-     ResultCode::Text,
-     [](I in, A a) -> FnValue { return queries::Value(in, a.text[0]); }},
+    Row("@asc", Args(Whole(Q)),
+        Checks(SingleCharacter(Arg1, "ERROR - @ASC must be a single character")), Decimal,
+        Call<Asc>),
+    Row("@ask", Args(Whole(QE)), Checks(), Decimal, Call<prompts::Ask>),
+    Row("@both", Args(F1(QE), F2(QE)), Checks(), Decimal, Call<numeric::Both>),
+    Row("@chr", Args(Whole(E, AsInteger)),
+        Checks(Numeric(Arg1, "ERROR - @CHR requires a numeric parameter")), Text, Call<Chr>),
+    Row("@count", Args(Whole(R)), Checks(), Decimal, Call<queries::Count>),
+    Row("@cr", Args(), Checks(), Text, Call<strings::Cr>),
+    Row("@curdir", Args(), Checks(), Text, Call<paths::Curdir>),
+    Row("@datetime", Args(Whole(QE)), Checks(), Text, Call<datetime::Datetime>),
+    Row("@diff", Args(F1(E, AsInteger), F2(E, AsInteger)), Checks(), Decimal, Call<Diff>),
+    Row("@div", Args(F1(E, AsInteger), F2(E, AsInteger)), Checks(), Decimal, Call<Div>),
+    Row("@dlgtext", Args(Whole(R)), Checks(), Text, Call<queries::Dlgtext>),
+    Row("@equal", Args(F1(QE), F2(QE), F3(Q)), Checks(), Decimal, Call<numeric::Equal>),
+    Row("@ext", Args(Whole(QE)), Checks(), Text, Call<paths::Ext>),
+    Row("@fadd", Args(F1(E, AsReal), F2(E, AsReal)),
+        Checks(Numeric(Both12, "ERROR - @FADD requires numeric parameters")), TwoDecimals,
+        Call<numeric::Fadd>),
+    Row("@fatn", Args(Whole(E, AsReal)),
+        Checks(Numeric(Arg1, "ERROR - @FATN requires numeric parameter")), TwoDecimals,
+        Call<numeric::Fatn>),
+    Row("@fcos", Args(Whole(E, AsReal)),
+        Checks(Numeric(Arg1, "ERROR - @FCOS requires numeric data")), TwoDecimals,
+        Call<numeric::Fcos>),
+    Row("@file", Args(Whole(E)), Checks(), Decimal, Call<paths::File>),
+    Row("@filedlg", Args(F1(T), F2(QE), F3(QE), F4(QE)), Checks(), Text, Call<prompts::Filedlg>),
+    Row("@fmul", Args(F1(E, AsReal), F2(E, AsReal)),
+        Checks(Numeric(Both12, "ERROR - @FMUL requires numeric parameters")), TwoDecimals,
+        Call<numeric::Fmul>),
+    Row("@format", Args(F1(E, AsReal), F2(E)),
+        Checks(
+            Numeric(Both12, "ERROR - @FORMAT requires numeric parameters"),
+            FormatLayout(Arg2, "ERROR - @FORMAT requires decimal parameter (#.#) for formatting")),
+        Text, Call<FormatFn>),
+    Row("@fsin", Args(Whole(E, AsReal)), Checks(), TwoDecimals, Call<numeric::Fsin>),
+    Row("@fsqt", Args(Whole(E, AsIntegerThenReal)), Checks(), TwoDecimals, Call<numeric::Fsqt>),
+    Row("@fsub", Args(F1(E, AsReal), F2(E, AsReal)),
+        Checks(Numeric(Both12, "ERROR - @FSUB requires numeric parameters")), TwoDecimals,
+        Call<numeric::Fsub>),
+    Row("@greater", Args(F1(QE), F2(QE)), Checks(), Decimal, Call<numeric::Greater>),
+    Row("@index", Args(Whole(R)), Checks(), Decimal, Call<queries::Index>),
+    Row("@iniread", Args(F1(QE), F2(QE), F3(QE)), Checks(), Text, Call<queries::Iniread>),
+    Row("@input", Args(F1(QE), F2(QE)), Checks(), Text, Call<prompts::Input>),
+    Row("@item", Args(F1(T), F2(E, AsInteger)),
+        Checks(Numeric(Arg2, "ERROR - @ITEM requires numeric index parameter")), Text,
+        Call<queries::Item>),
+    Row("@len", Args(Whole(QE)), Checks(), Decimal, Call<strings::Len>),
+    Row("@lower", Args(Whole(QE)), Checks(), Text, Call<strings::Lower>),
+    Row("@msgbox", Args(F1(QE), F2(T)),
+        Checks(MessageBoxCode(Arg2, "ERROR - @MSGBOX requires proper message box attribute")),
+        Decimal, Call<prompts::Msgbox>),
+    Row("@name", Args(Whole(QE)), Checks(), Text, Call<paths::Name>),
+    Row("@not", Args(Whole(QE)), Checks(), Decimal, Call<numeric::Not>),
+    Row("@null", Args(Whole(QE)), Checks(), Decimal, Call<numeric::Null>),
+    Row("@numeric", Args(Whole(R)), Checks(), Decimal, Call<NumericFn>),
+    Row("@path", Args(Whole(QE)), Checks(), Text, Call<paths::Path>),
+    Row("@pos", Args(F1(QE), F2(QE)), Checks(), Decimal, Call<strings::Pos>),
+    Row("@prod", Args(F1(E, AsInteger), F2(E, AsInteger)),
+        Checks(Numeric(Both12, "ERROR - @PROD requires numeric parameters")), Decimal, Call<Prod>),
+    Row("@strdel", Args(F1(QE), F2(E, AsInteger), F3(E, AsInteger)),
+        Checks(Numeric(Both23, "ERROR - @STRDEL requires numeric parameters")), Text,
+        Call<strings::Strdel>),
+    Row("@strins", Args(F1(QE), F2(E, AsInteger), F3(QE)),
+        Checks(Numeric(Arg2, "ERROR - @STRINS requires numeric parameter")), Text,
+        Call<strings::Strins>),
+    Row("@substr", Args(F1(QE), F2(E, AsInteger), F3(E, AsInteger)),
+        Checks(Numeric(Both23, "ERROR - @SUBSTR requires numeric parameters")), Text,
+        Call<strings::Substr>),
+    Row("@sum", Args(F1(E, AsInteger), F2(E, AsInteger)),
+        Checks(Numeric(Both12, "ERROR - @SUM requires numeric parameters")), Decimal, Call<Sum>),
+    Row("@trim", Args(Whole(QE)), Checks(), Text, Call<Trim>),
+    Row("@upper", Args(Whole(QE)), Checks(), Text, Call<strings::Upper>),
+    Row("@value", Args(Whole(QE)), Checks(), Text, Call<queries::Value>),
 };
 
 // The lookup below relies on the rows' order, their lower-case names and "@" first.
@@ -379,6 +183,26 @@ constexpr bool NamesInOrder() {
   return true;
 }
 static_assert(NamesInOrder(), "the function table stands in the order of its names");
+
+// Each row hands its routine exactly the arguments the routine's signature takes, converted
+// as it takes them, and writes the result as the routine gives it; a check looks only at
+// arguments the row has.
+constexpr bool RowsFitTheirRoutines() {
+  for (const FunctionRow& row : kFunctions) {
+    const RoutineRef& routine = row.routine;
+    if (row.args.size() != routine.takes.size() || row.result != routine.gives) return false;
+    for (size_t i = 0; i < row.args.size(); ++i) {
+      const Conv conv = row.args[i].conv;
+      const Conv taken = conv == Conv::IntegerThenReal ? Conv::Real : conv;
+      if (taken != routine.takes[i]) return false;
+      if (row.args[i].field < W || row.args[i].field > static_cast<int>(kMaxArgs)) return false;
+    }
+    for (const CheckSpec& check : row.checks)
+      if (check.args == 0 || check.args >= (1u << row.args.size())) return false;
+  }
+  return true;
+}
+static_assert(RowsFitTheirRoutines(), "every row fits the signature of its routine");
 
 // Where the rows of each letter after the "@" begin and end in the table.
 struct LetterRanges {
@@ -428,10 +252,6 @@ std::string ResultText(ResultCode code, const FnValue& value) {
 
 std::span<const FunctionRow> FunctionTable() { return kFunctions; }
 
-void NotYetAvailable(Interpreter& in, std::string_view name) {
-  ReportError(in, "ERROR - " + UpperAscii(name) + " is not yet available in this build");
-}
-
 std::string CallFunction(Interpreter& in, std::string_view name, std::string_view group) {
   const std::string_view key = TrimSpaces(name);
   const std::string_view g = TrimSpaces(group);
@@ -448,7 +268,8 @@ std::string CallFunction(Interpreter& in, std::string_view name, std::string_vie
   std::array<std::string_view, 4> fields;
   SplitFields(whole, ',', fields);
   std::array<std::string_view, 4> cut;
-  for (int i = 0; i < row->argCount; ++i) {
+  const size_t count = row->args.size();
+  for (size_t i = 0; i < count; ++i) {
     const ArgSpec& arg = row->args[i];
     const std::string_view raw =
         arg.field == W ? whole : fields[static_cast<size_t>(arg.field - 1)];
@@ -460,7 +281,7 @@ std::string CallFunction(Interpreter& in, std::string_view name, std::string_vie
       case Prep::E: cut[i] = raw; break;
     }
   }
-  for (int i = 0; i < row->argCount; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     const Prep prep = row->args[i].prep;
     if (prep == Prep::E || prep == Prep::QE) {
       args.text[i] = EvaluateExpression(in, cut[i]);
@@ -469,15 +290,14 @@ std::string CallFunction(Interpreter& in, std::string_view name, std::string_vie
     }
   }
 
-  for (int c = 0; c < row->checkCount; ++c) {
-    const CheckSpec& check = row->checks[c];
-    for (int i = 0; i < row->argCount; ++i) {
+  for (const CheckSpec& check : row->checks) {
+    for (size_t i = 0; i < count; ++i) {
       if ((check.args & (1u << i)) != 0 && !CheckPasses(check, args.text[i]))
         ReportError(in, check.message);
     }
   }
 
-  for (int i = 0; i < row->argCount; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     switch (row->args[i].conv) {
       case Conv::Text: break;
       case Conv::Integer: args.integer[i] = ToInteger(args.text[i]); break;
@@ -488,7 +308,7 @@ std::string CallFunction(Interpreter& in, std::string_view name, std::string_vie
     }
   }
 
-  return ResultText(row->result, row->routine(in, args));
+  return ResultText(row->result, row->routine.call(in, args));
 }
 
 }  // namespace zr

@@ -10,10 +10,16 @@
 #include <string_view>
 #include <variant>
 
+#include "interpreter/fixed_list.h"
 #include "interpreter/real.h"
 #include "interpreter/state.h"
 
 namespace zr {
+
+// The most arguments a function takes ("@filedlg" has four).
+inline constexpr std::size_t kMaxArgs = 4;
+// The most checks a function runs before its routine ("@format" has two).
+inline constexpr std::size_t kMaxChecks = 2;
 
 // How an argument is prepared: R as written, T trimmed, Q quote-stripped, E evaluated
 // (which trims and strips one pair first), QE quote-stripped and then evaluated.
@@ -48,22 +54,28 @@ enum class ResultCode { Decimal, Text, TwoDecimals };
 
 // The prepared arguments, by position in the row, with their conversions.
 struct FnArgs {
-  std::array<std::string, 4> text;
-  std::array<std::int32_t, 4> integer{};
-  std::array<Real, 4> real{};
+  std::array<std::string, kMaxArgs> text;
+  std::array<std::int32_t, kMaxArgs> integer{};
+  std::array<Real, kMaxArgs> real{};
 };
 
 using FnValue = std::variant<std::string, std::int32_t, Real>;
-using Routine = FnValue (*)(Interpreter&, const FnArgs&);
+
+// A routine as a row calls it: [call] hands it the prepared arguments it takes, in order;
+// [takes] and [gives] say what its own signature takes (Text, Integer or Real per argument)
+// and what it gives (Text, Decimal or TwoDecimals for a text, an integer or a real).
+struct RoutineRef {
+  FnValue (*call)(Interpreter&, const FnArgs&);
+  FixedList<Conv, kMaxArgs> takes;
+  ResultCode gives;
+};
 
 struct FunctionRow {
   std::string_view name;
-  std::array<ArgSpec, 4> args;
-  int argCount;
-  std::array<CheckSpec, 2> checks;
-  int checkCount;
+  FixedList<ArgSpec, kMaxArgs> args;
+  FixedList<CheckSpec, kMaxChecks> checks;
   ResultCode result;
-  Routine routine;
+  RoutineRef routine;
 };
 
 // Every @function of the language, in alphabetical order.
@@ -71,8 +83,5 @@ std::span<const FunctionRow> FunctionTable();
 
 // Calls the function [name] ("@" included) with the parenthesised [group]; the result text.
 std::string CallFunction(Interpreter& in, std::string_view name, std::string_view group);
-
-// The script error for a function whose routine this build does not have.
-[[noreturn]] void NotYetAvailable(Interpreter& in, std::string_view name);
 
 }  // namespace zr

@@ -9,9 +9,6 @@
 
 namespace zr::numeric {
 
-inline constexpr std::int32_t kTrue = -10;
-inline constexpr std::int32_t kFalse = -1;
-
 // [a] + [b], [a] - [b] and [a] * [b], each rounded to the 6-byte form.
 Real Fadd(Real a, Real b);
 Real Fsub(Real a, Real b);

@@ -2,7 +2,6 @@
 // @name and @ext take the text apart at the platform's path delimiters.
 #include "functions/paths.h"
 
-#include "functions/numeric.h"
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
 #include "platform/errors.h"
@@ -53,7 +52,7 @@ std::int32_t File(Interpreter& in, std::string_view name) {
   } catch (const PlatformError&) {
     isFile = false;
   }
-  return isFile ? numeric::kTrue : numeric::kFalse;
+  return isFile ? kTrue : kFalse;
 }
 
 std::string Path(Interpreter& in, std::string_view name) {

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "functions/numeric.h"
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
 
@@ -43,7 +42,7 @@ std::int32_t Msgbox(Interpreter& in, std::string_view text, std::string_view att
 std::int32_t Ask(Interpreter& in, std::string_view question) {
   const std::string_view asked = TrimSpaces(question);
   if (asked.empty()) ReportError(in, "ERROR - @ASK requires string parameter");
-  return in.platform.toolkit.Ask(std::string(asked)) ? numeric::kTrue : numeric::kFalse;
+  return in.platform.toolkit.Ask(std::string(asked)) ? kTrue : kFalse;
 }
 
 // The input box shows the trimmed prompt and starts with the trimmed default; OK gives the

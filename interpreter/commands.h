@@ -2,10 +2,10 @@
 // and how the fields are prepared, in order, before the handler runs.
 #pragma once
 
-#include <array>
 #include <span>
 #include <string_view>
 
+#include "interpreter/fixed_list.h"
 #include "interpreter/run.h"
 
 namespace zr {
@@ -20,16 +20,17 @@ struct Prepare {
   int field;
   Step step;
 };
+// The most preparation steps of one row: each field is trimmed or unquoted, then evaluated.
+inline constexpr std::size_t kMaxSteps = 2 * kMaxFields;
 
 using CommandHandler = void (*)(Interpreter&, RunState&, const CommandArgs&);
 
 struct CommandRow {
   std::string_view word;
   ArgText text;
-  char separator;  // 0: the argument text is field 1 whole
+  char separator;  // 0: every field is the argument text whole
   int fieldCount;
-  std::array<Prepare, 8> steps;
-  int stepCount;
+  FixedList<Prepare, kMaxSteps> steps;  // in the order they run
   CommandHandler handler;
   int tag = 0;
 };

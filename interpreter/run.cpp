@@ -2,7 +2,7 @@
 // command words that hands every other line, cut and prepared, to its owner.
 #include "interpreter/run.h"
 
-#include <new>
+#include <optional>
 #include <string>
 
 #include "commands/system.h"
@@ -29,10 +29,10 @@ void IfWord(Interpreter& in, RunState& run, F a) {
   if (!IsNumericText(v)) ReportError(in, "ERROR - IF requires boolean condition");
   const std::int32_t n = ToInteger(TrimSpaces(v));
   // A number other than the two truth values would leave the branch undecided.
-  if (n != -10 && n != -1) ReportError(in, "ERROR - IF requires boolean condition");
+  if (n != kTrue && n != kFalse) ReportError(in, "ERROR - IF requires boolean condition");
   if (run.ifCount == kIfCapacity) ReportError(in, "ERROR - Too many nested IF blocks (at most 16)");
-  run.ifs[run.ifCount++] = IfLevel{true, n == -10};
-  if (n == -1) run.running = false;
+  run.ifs[run.ifCount++] = IfLevel{true, n == kTrue};
+  if (n == kFalse) run.running = false;
 }
 
 void RepeatWord(Interpreter& in, RunState& run, F) {
@@ -43,9 +43,9 @@ void RepeatWord(Interpreter& in, RunState& run, F) {
 void UntilWord(Interpreter& in, RunState& run, F a) {
   const std::int32_t n = ToInteger(a.field[1]);
   if (run.loopCount == 0) ReportError(in, "ERROR - Until without repeat");
-  if (n == -10) {
+  if (n == kTrue) {
     --run.loopCount;
-  } else if (n == -1) {
+  } else if (n == kFalse) {
     run.nextLine = run.loops[run.loopCount - 1].bodyStart;
   }
 }
@@ -122,92 +122,77 @@ constexpr Prepare Trim(int f) { return {f, Step::Trim}; }
 constexpr Prepare Unquote(int f) { return {f, Step::Unquote}; }
 constexpr Prepare Evaluate(int f) { return {f, Step::Evaluate}; }
 
-constexpr int kind(ControlKind k) { return static_cast<int>(k); }
+using enum ArgText;
 
-// word, argument text, separator, fields, preparation in order, handler, tag
+// The preparation steps of a row, in the order they run.
+template <typename... P>
+constexpr FixedList<Prepare, kMaxSteps> Steps(P... steps) {
+  return {steps...};
+}
+constexpr CommandRow Row(std::string_view word, ArgText text, char separator, int fields,
+                         FixedList<Prepare, kMaxSteps> steps, CommandHandler handler, int tag = 0) {
+  return {word, text, separator, fields, steps, handler, tag};
+}
+// "run", "runh", "runm" and "runz" differ only in the window mode, their tag.
+constexpr CommandRow RunRow(std::string_view word, int mode) {
+  return Row(word, Rest, ',', 2, Steps(Unquote(1), Unquote(2), Evaluate(2), Evaluate(1)), RunLine,
+             mode);
+}
+// Control lines are read by their own rules; nothing in them is evaluated.
+constexpr CommandRow ControlRow(std::string_view word, ControlKind kind) {
+  return Row(word, Rest, 0, 1, Steps(), ControlCreationLine, static_cast<int>(kind));
+}
+
+// word, argument text, separator (0: the whole text), fields, preparation in order, handler
 constexpr CommandRow kCommands[] = {
-    {"break", ArgText::Line, ' ', 2, {Trim(2), Evaluate(2)}, 2, BreakWord},
-    {"dialog",
-     ArgText::Rest,
-     ',',
-     6,
-     {Trim(1), Unquote(2), Unquote(3), Trim(4), Trim(5), Trim(6)},
-     6,
-     DialogLine},
-    {"directory", ArgText::Rest, ',', 2, {Trim(1), Unquote(2), Evaluate(2)}, 3, DirectoryLine},
-    {"exit", ArgText::None, 0, 0, {}, 0, ExitWord},
-    {"file",
-     ArgText::Rest,
-     ',',
-     3,
-     {Trim(1), Unquote(2), Unquote(3), Evaluate(3), Evaluate(2)},
-     5,
-     FileLine},
-    {"if", ArgText::Tail, 0, 1, {Trim(1), Evaluate(1)}, 2, IfWord},
-    {"info", ArgText::Tail, 0, 1, {Unquote(1), Evaluate(1)}, 2, InfoLine},
-    {"inifile",
-     ArgText::Rest,
-     ',',
-     4,
-     {Trim(1), Unquote(2), Unquote(3), Unquote(4), Evaluate(4), Evaluate(3), Evaluate(2)},
-     7,
-     IniFileLine},
-    {"list",
-     ArgText::Rest,
-     ',',
-     4,
-     {Trim(1), Trim(2), Unquote(3), Unquote(4), Evaluate(4), Evaluate(3)},
-     6,
-     ListLine},
-    {"parse", ArgText::Rest, ',', 2, {Unquote(1), Unquote(2), Evaluate(2)}, 3, ParseLine},
-    {"rem", ArgText::None, 0, 0, {}, 0, RemWord},
-    {"repeat", ArgText::None, 0, 0, {}, 0, RepeatWord},
-    {"run",
-     ArgText::Rest,
-     ',',
-     2,
-     {Unquote(1), Unquote(2), Evaluate(2), Evaluate(1)},
-     4,
-     RunLine,
-     0},
-    {"runh",
-     ArgText::Rest,
-     ',',
-     2,
-     {Unquote(1), Unquote(2), Evaluate(2), Evaluate(1)},
-     4,
-     RunLine,
-     1},
-    {"runm",
-     ArgText::Rest,
-     ',',
-     2,
-     {Unquote(1), Unquote(2), Evaluate(2), Evaluate(1)},
-     4,
-     RunLine,
-     2},
-    {"runz",
-     ArgText::Rest,
-     ',',
-     2,
-     {Unquote(1), Unquote(2), Evaluate(2), Evaluate(1)},
-     4,
-     RunLine,
-     3},
-    {"title", ArgText::Tail, 0, 1, {Unquote(1), Evaluate(1)}, 2, TitleLine},
-    {"until", ArgText::Rest, 0, 1, {Trim(1), Evaluate(1)}, 2, UntilWord},
-    {"warn", ArgText::Tail, 0, 1, {Unquote(1), Evaluate(1)}, 2, WarnLine},
-    // Control lines are read by their own rules; nothing in them is evaluated.
-    {"bitmap", ArgText::Rest, 0, 1, {}, 0, ControlCreationLine, kind(ControlKind::Bitmap)},
-    {"button", ArgText::Rest, 0, 1, {}, 0, ControlCreationLine, kind(ControlKind::Button)},
-    {"check", ArgText::Rest, 0, 1, {}, 0, ControlCreationLine, kind(ControlKind::Check)},
-    {"combo", ArgText::Rest, 0, 1, {}, 0, ControlCreationLine, kind(ControlKind::Combo)},
-    {"edit", ArgText::Rest, 0, 1, {}, 0, ControlCreationLine, kind(ControlKind::Edit)},
-    {"listbox", ArgText::Rest, 0, 1, {}, 0, ControlCreationLine, kind(ControlKind::ListBox)},
-    {"progress", ArgText::Rest, 0, 1, {}, 0, ControlCreationLine, kind(ControlKind::Progress)},
-    {"radio", ArgText::Rest, 0, 1, {}, 0, ControlCreationLine, kind(ControlKind::Radio)},
-    {"text", ArgText::Rest, 0, 1, {}, 0, ControlCreationLine, kind(ControlKind::Text)},
+    Row("break", Line, ' ', 2, Steps(Trim(2), Evaluate(2)), BreakWord),
+    Row("dialog", Rest, ',', 6, Steps(Trim(1), Unquote(2), Unquote(3), Trim(4), Trim(5), Trim(6)),
+        DialogLine),
+    Row("directory", Rest, ',', 2, Steps(Trim(1), Unquote(2), Evaluate(2)), DirectoryLine),
+    Row("exit", None, 0, 0, Steps(), ExitWord),
+    Row("file", Rest, ',', 3, Steps(Trim(1), Unquote(2), Unquote(3), Evaluate(3), Evaluate(2)),
+        FileLine),
+    Row("if", Tail, 0, 1, Steps(Trim(1), Evaluate(1)), IfWord),
+    Row("info", Tail, 0, 1, Steps(Unquote(1), Evaluate(1)), InfoLine),
+    Row("inifile", Rest, ',', 4,
+        Steps(Trim(1), Unquote(2), Unquote(3), Unquote(4), Evaluate(4), Evaluate(3), Evaluate(2)),
+        IniFileLine),
+    Row("list", Rest, ',', 4,
+        Steps(Trim(1), Trim(2), Unquote(3), Unquote(4), Evaluate(4), Evaluate(3)), ListLine),
+    Row("parse", Rest, ',', 2, Steps(Unquote(1), Unquote(2), Evaluate(2)), ParseLine),
+    Row("rem", None, 0, 0, Steps(), RemWord),
+    Row("repeat", None, 0, 0, Steps(), RepeatWord),
+    RunRow("run", 0),
+    RunRow("runh", 1),
+    RunRow("runm", 2),
+    RunRow("runz", 3),
+    Row("title", Tail, 0, 1, Steps(Unquote(1), Evaluate(1)), TitleLine),
+    Row("until", Rest, 0, 1, Steps(Trim(1), Evaluate(1)), UntilWord),
+    Row("warn", Tail, 0, 1, Steps(Unquote(1), Evaluate(1)), WarnLine),
+    ControlRow("bitmap", ControlKind::Bitmap),
+    ControlRow("button", ControlKind::Button),
+    ControlRow("check", ControlKind::Check),
+    ControlRow("combo", ControlKind::Combo),
+    ControlRow("edit", ControlKind::Edit),
+    ControlRow("listbox", ControlKind::ListBox),
+    ControlRow("progress", ControlKind::Progress),
+    ControlRow("radio", ControlKind::Radio),
+    ControlRow("text", ControlKind::Text),
 };
+
+// Every row cuts at most kMaxFields fields and prepares only fields it cuts; its word is in
+// lower case.
+constexpr bool RowsAreWellFormed() {
+  for (const CommandRow& row : kCommands) {
+    if (row.fieldCount < 0 || row.fieldCount > kMaxFields) return false;
+    for (const Prepare& step : row.steps)
+      if (step.field < 1 || step.field > row.fieldCount) return false;
+    for (char c : row.word)
+      if (c < 'a' || c > 'z') return false;
+  }
+  return true;
+}
+static_assert(RowsAreWellFormed(), "every command row prepares only the fields it cuts");
 
 // Command words match without regard to the case of A to Z.
 const CommandRow* FindCommand(std::string_view word) {
@@ -241,13 +226,13 @@ void CutFields(const CommandRow& row, std::string_view line, std::string_view wo
 CommandArgs PrepareFields(Interpreter& in, const CommandRow& row, const LineFields& cut) {
   // A field stays a view into the line until a step makes a new text of it.
   LineFields views = cut;
-  std::array<bool, 7> made{};
+  PerField<bool> made{};
   CommandArgs args;
   args.tag = row.tag;
-  for (int s = 0; s < row.stepCount; ++s) {
-    const auto f = static_cast<size_t>(row.steps[s].field);
+  for (const Prepare& step : row.steps) {
+    const auto f = static_cast<size_t>(step.field);
     std::string& field = args.field[f];
-    switch (row.steps[s].step) {
+    switch (step.step) {
       case Step::Trim:
         if (made[f])
           field = std::string(TrimSpaces(field));
@@ -372,17 +357,10 @@ void Start(Interpreter& in, std::string_view label) {
 }
 
 void ButtonClick(Interpreter& in, Control& button) {
-  try {
-    Start(in, button.Name());
-  } catch (const PlatformError& error) {
-    in.platform.toolkit.ShowPlatformError(error.Message());
-  } catch (const std::bad_alloc&) {
-    in.platform.toolkit.ShowPlatformError("Out of memory");
-  } catch (const std::exception& error) {
-    in.platform.toolkit.ShowPlatformError(error.what());
-  } catch (const ProgramEnd& end) {
-    in.platform.toolkit.EndProgram(end.status);
-  }
+  if (!InTable(in.state.controls, ControlKind::Button, button)) return;
+  const std::optional<int> status =
+      RunStep(in, RunPlace::ButtonRun, [&in, &button] { Start(in, button.Name()); });
+  if (status) in.platform.toolkit.EndProgram(*status);
 }
 
 }  // namespace zr

@@ -29,9 +29,15 @@ struct LoopLevel {
 
 struct CommandRow;
 
-// The raw fields of a line, from 1: a command's argument fields, or an assignment's left
-// and right sides.
-using LineFields = std::array<std::string_view, 7>;
+// The most fields a line is cut into ("dialog" has six). Fields count from 1.
+inline constexpr int kMaxFields = 6;
+// One entry per field of a line, numbered from 1; entry 0 stays unused.
+template <typename T>
+using PerField = std::array<T, kMaxFields + 1>;
+
+// The raw fields of a line: a command's argument fields, or an assignment's left and right
+// sides.
+using LineFields = PerField<std::string_view>;
 
 // What a script line is, worked out the first time a run meets it. The views point into
 // the run's stored lines, which stay as they are until the run ends.
@@ -59,15 +65,16 @@ struct RunState {
 
 // The prepared fields of a command line, numbered from 1, and the row's tag.
 struct CommandArgs {
-  std::array<std::string, 7> field;
+  PerField<std::string> field;
   int tag = 0;
 };
 
 // One run of the script: from the top to the first label when [label] is empty, else the
 // sections under every label line that bears [label].
 void Start(Interpreter& in, std::string_view label);
-// A click on [button]: a run from the label of its name. Errors end the run here; a
-// program end asks the toolkit to end the program. Nothing escapes to the event loop.
+// A click on [button]: a run from the label of its name, through RunStep, for a button in
+// ControlTable only (a button whose creation failed runs nothing); when the program is to
+// end, the toolkit is asked to end it. Nothing escapes to the event loop.
 void ButtonClick(Interpreter& in, Control& button);
 
 }  // namespace zr

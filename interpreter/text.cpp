@@ -5,13 +5,6 @@
 
 namespace zr {
 
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 std::string UpperAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out)
@@ -94,7 +87,9 @@ int HexDigit(char c) {
 
 std::int32_t ToInteger(std::string_view text) {
   const auto fail = [&]() -> PlatformError {
-    return PlatformError("'" + std::string(text) + "' is not a valid integer value");
+    std::string message = "'";
+    message.append(text).append("' is not a valid integer value");
+    return PlatformError(message);
   };
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;

@@ -9,7 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/common/ascii.h"
+
 namespace zr {
+
+// The truth values of conditions and of the functions that compare and test: "-10" is true
+// and "-1" is false.
+inline constexpr std::int32_t kTrue = -10;
+inline constexpr std::int32_t kFalse = -1;
 
 // [text] without leading and trailing blanks.
 inline std::string_view TrimSpaces(std::string_view text) {
@@ -19,14 +26,8 @@ inline std::string_view TrimSpaces(std::string_view text) {
   while (end > begin && text[end - 1] == ' ') --end;
   return text.substr(begin, end - begin);
 }
-// [text] with the ASCII letters A to Z lower-cased; every other byte stays.
-std::string LowerAscii(std::string_view text);
 // [text] with the ASCII letters a to z upper-cased; every other byte stays.
 std::string UpperAscii(std::string_view text);
-// [c] with A to Z lower-cased.
-inline char LowerAsciiChar(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 // Whether [a] and [b] are equal once their ASCII letters are lower-cased.
 inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -109,11 +109,11 @@ void Add(Interpreter& in, const Target& target, const std::string& text) {
 // list that is one stable sort keeping the first of each run of equal texts, which gives
 // the same items as adding them one by one, without moving the list for every item.
 void Refill(Interpreter& in, const Target& target, std::vector<std::string> items) {
-  Clear(in, target);
   if (target.control != nullptr) {
-    for (const std::string& item : items) target.control->AddItem(item);
+    target.control->SetItems(std::move(items));
     return;
   }
+  Clear(in, target);
   NamedList& list = *in.state.lists.lists[target.list];
   if (list.sorted) {
     std::stable_sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {

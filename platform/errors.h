@@ -1,5 +1,6 @@
-// The two ways a run ends early, shared by the platform layer and the system above it.
-// A platform error carries the platform's own message; a program end carries an exit status.
+// The two ways a run ends early that the platform layer raises too (the third, a script
+// error, is the interpreter's own). A platform error carries the platform's own message; a
+// program end carries an exit status.
 #pragma once
 
 #include <stdexcept>
@@ -16,8 +17,9 @@ class PlatformError : public std::runtime_error {
   std::string Message() const { return what(); }
 };
 
-// The program ends now with exit [status]: thrown after a reported script error, by "exit",
-// and by the headless toolkit for a usage error found while a script runs.
+// The program ends now with exit [status]: thrown by "exit", by a toolkit whose program
+// ends while a run waits on it, and by the headless toolkit for a usage error found while a
+// script runs.
 struct ProgramEnd {
   int status = 0;
 };

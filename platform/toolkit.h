@@ -63,8 +63,13 @@ class Control {
   virtual void AddItem(const std::string& text) = 0;
   // Deletes the item at [index]; an index with no item does nothing.
   virtual void DeleteItem(std::int32_t index) = 0;
+  // The item at [index] becomes [text], as if it were deleted and [text] inserted in its
+  // place; "List index out of bounds" outside 0 to count-1.
+  virtual void ReplaceItem(std::int32_t index, const std::string& text) = 0;
   // Removes all items (a combo box keeps its editable text).
   virtual void ClearItems() = 0;
+  // Replaces all items by [items], as ClearItems and then AddItem for each would.
+  virtual void SetItems(std::vector<std::string> items) = 0;
   virtual std::vector<std::string> Items() const = 0;
   // The selected item's index, -1 when none.
   virtual std::int32_t SelectedIndex() const = 0;

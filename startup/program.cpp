@@ -1,12 +1,11 @@
-// The program entry. Errors at start-up and in the first run end the program here: a
-// platform error with the "Application Error" box and status 1.
+// The program entry: the start-up sequence and the first run as one step of RunStep, then
+// the window shown and the event loop.
 #include "startup/program.h"
 
-#include <new>
 #include <string>
 
+#include "interpreter/errors.h"
 #include "interpreter/run.h"
-#include "platform/errors.h"
 #include "startup/startup.h"
 
 namespace zr {
@@ -23,26 +22,19 @@ void MakeScriptDirectoryCurrent(Interpreter& in) {
 
 std::optional<int> StartProgram(Interpreter& in, StartupKind kind) {
   Toolkit& toolkit = in.platform.toolkit;
-  try {
+  bool handedOver = false;
+  const std::optional<int> ended = RunStep(in, RunPlace::StartUp, [&] {
     if (kind == StartupKind::Runtime) {
-      if (StartupSequence(in)) return 0;
+      handedOver = StartupSequence(in);
+      if (handedOver) return;
     } else {
       MakeScriptDirectoryCurrent(in);
     }
     toolkit.SetClickHandler([&in](Control& button) { ButtonClick(in, button); });
     Start(in, "");
-  } catch (const PlatformError& error) {
-    toolkit.ShowApplicationError(error.Message());
-    return 1;
-  } catch (const std::bad_alloc&) {
-    toolkit.ShowApplicationError("Out of memory");
-    return 1;
-  } catch (const std::exception& error) {
-    toolkit.ShowApplicationError(error.what());
-    return 1;
-  } catch (const ProgramEnd& end) {
-    return end.status;
-  }
+  });
+  if (handedOver) return 0;
+  if (ended) return ended;
   // After the first run the window is always visible, whatever the run did with it.
   toolkit.SetWindowVisible(false);
   toolkit.ShowWindowInFront();

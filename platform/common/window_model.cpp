@@ -5,18 +5,19 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
+#include "platform/common/ascii.h"
+#include "platform/common/display_text.h"
 #include "platform/errors.h"
 
 namespace zr {
 
 namespace {
 
-// Where the window stands when it is created, and its client area.
+// Where the window stands when it is created.
 constexpr std::int32_t kInitialLeft = 207;
 constexpr std::int32_t kInitialTop = 152;
-constexpr std::int32_t kInitialClientWidth = 104;
-constexpr std::int32_t kInitialClientHeight = 1;
 // The window keeps its outer size, because "dialog create" sets the outer frame. The
 // initial client size is turned into an outer size with a nominal dialog frame: 3 pixels on
 // every side and a caption bar of 19 pixels.
@@ -38,72 +39,6 @@ bool IsComponentName(const std::string& name) {
                      [](char c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_'; });
 }
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
-// The Windows-1252 characters of the bytes 0x80 to 0x9F. The five bytes that the code page
-// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) keep their Latin-1 value, as the system's
-// own code-page conversion gives them, so that no byte is lost or merged with another.
-constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Whether [bytes] is well-formed UTF-8: no overlong forms, no surrogates, nothing above
-// U+10FFFF, no cut sequence.
-bool IsValidUtf8(const std::string& bytes) {
-  size_t i = 0;
-  const size_t n = bytes.size();
-  while (i < n) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      length = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3;
-      if (b == 0xE0) low = 0xA0;
-      if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4;
-      if (b == 0xF0) low = 0x90;
-      if (b == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (n - i < length) return false;
-    const auto second = static_cast<unsigned char>(bytes[i + 1]);
-    if (second < low || second > high) return false;
-    for (size_t k = 2; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      if (next < 0x80 || next > 0xBF) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 // The number of characters of a UTF-8 text: every byte that does not continue a sequence.
 std::int64_t CharacterCount(const std::string& utf8) {
   return std::count_if(utf8.begin(), utf8.end(),
@@ -117,25 +52,23 @@ std::int32_t ClampToInt32(std::int64_t value) {
 
 }  // namespace
 
-std::string DisplayText(const std::string& bytes) {
-  if (IsValidUtf8(bytes)) return bytes;
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80) {
-      out += c;
-    } else if (b < 0xA0) {
-      AppendUtf8(out, kCp1252High[b - 0x80]);
-    } else {
-      AppendUtf8(out, b);
+std::string WithoutMnemonicMarks(const std::string& caption) {
+  std::string shown;
+  shown.reserve(caption.size());
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] != '&') {
+      shown += caption[i];
+    } else if (i + 1 < caption.size()) {
+      shown += caption[++i];
     }
   }
-  return out;
+  return shown;
 }
 
-Bounds HeadlessLabelSize(const std::string& caption) {
-  // A line ends at CR LF, CR or LF; a label always has at least one line, even when empty.
+Bounds HeadlessLabelSize(const std::string& text) {
+  // The marks of mnemonics take no room; a line ends at CR LF, CR or LF; a label always has
+  // at least one line, even when empty.
+  const std::string caption = WithoutMnemonicMarks(text);
   std::int64_t lines = 1;
   std::int64_t longest = 0;
   size_t start = 0;
@@ -162,28 +95,17 @@ ControlModel::ControlModel(WindowModel& window, ControlKind kind) : window_(wind
 
 ControlModel::~ControlModel() = default;
 
-void ControlModel::Notify(Change change) {
-  if (view_) view_->Refresh(*this, change);
+void ControlModel::Notify(Change change, Origin origin) {
+  if (view_ && origin == Origin::System) view_->Refresh(*this, change);
 }
 
-void ControlModel::SetTop(std::int32_t top) {
-  bounds_.top = top;
-  Notify(Change::Bounds);
+void ControlModel::NotifyItems(ItemChange change, std::int32_t index) {
+  if (view_) view_->RefreshItems(*this, change, index);
 }
 
-void ControlModel::SetLeft(std::int32_t left) {
-  bounds_.left = left;
-  Notify(Change::Bounds);
-}
-
-void ControlModel::SetWidth(std::int32_t width) {
-  bounds_.width = width;
-  Notify(Change::Bounds);
-}
-
-void ControlModel::SetHeight(std::int32_t height) {
-  bounds_.height = height;
-  Notify(Change::Bounds);
+void ControlModel::SetEdge(std::int32_t Bounds::*edge, std::int32_t value, Origin origin) {
+  bounds_.*edge = value;
+  Notify(Change::Bounds, origin);
 }
 
 // A control that is hidden loses the focus.
@@ -202,24 +124,21 @@ void ControlModel::SetEnabled(bool enabled) {
 
 // A text label sizes itself to its caption: its width and height become the caption's size,
 // as the view measures it, or without a view as HeadlessLabelSize gives it.
-void ControlModel::SetCaption(const std::string& caption) {
+void ControlModel::SetCaption(const std::string& caption, Origin origin) {
   caption_ = caption;
-  Notify(Change::Caption);
+  Notify(Change::Caption, origin);
   if (kind_ != ControlKind::Text) return;
   const Bounds size = view_ ? view_->LabelSize(caption_) : HeadlessLabelSize(caption_);
   bounds_.width = size.width;
   bounds_.height = size.height;
-  Notify(Change::Bounds);
+  Notify(Change::Bounds, origin);
 }
 
-void ControlModel::SetChecked(bool checked) {
+// The radio buttons that checking one unchecks are told in every case: their widgets still
+// show the tick.
+void ControlModel::SetChecked(bool checked, Origin origin) {
   checked_ = checked;
-  Notify(Change::Checked);
-  if (checked && kind_ == ControlKind::Radio) window_.UncheckOtherRadios(*this);
-}
-
-void ControlModel::UserSetChecked(bool checked) {
-  checked_ = checked;
+  Notify(Change::Checked, origin);
   if (checked && kind_ == ControlKind::Radio) window_.UncheckOtherRadios(*this);
 }
 
@@ -228,20 +147,35 @@ void ControlModel::SetProgress(std::int32_t progress) {
   Notify(Change::Progress);
 }
 
-// The format follows the extension (the part after the last point of the last path
-// component), compared in lower case. The file is read first; a view then decodes it.
-void ControlModel::LoadPicture(const std::string& path) {
-  const size_t dir = path.find_last_of(window_.files().PathDelimiters());
+namespace {
+
+// The format that [path]'s extension names: the part after the last point of the last path
+// component (cut at any of [delimiters]), compared in lower case; [extension] receives it.
+std::optional<PictureFormat> PictureFormatOf(const std::string& path, std::string_view delimiters,
+                                             std::string& extension) {
+  const size_t dir = path.find_last_of(delimiters);
   const size_t dot = path.rfind('.');
-  std::string extension;
+  extension.clear();
   if (dot != std::string::npos && (dir == std::string::npos || dot > dir))
-    extension = path.substr(dot + 1);
-  extension = LowerAscii(extension);
-  if (extension != "bmp" && extension != "ico" && extension != "wmf" && extension != "emf")
-    throw PlatformError("Unknown picture file extension (." + extension + ")");
+    extension = LowerAscii(path.substr(dot + 1));
+  if (extension == "bmp") return PictureFormat::Bitmap;
+  if (extension == "ico") return PictureFormat::Icon;
+  if (extension == "wmf") return PictureFormat::WindowsMetafile;
+  if (extension == "emf") return PictureFormat::EnhancedMetafile;
+  return std::nullopt;
+}
+
+}  // namespace
+
+// The format follows the extension. The file is read first; a view then decodes it.
+void ControlModel::LoadPicture(const std::string& path) {
+  std::string extension;
+  const std::optional<PictureFormat> format =
+      PictureFormatOf(path, window_.files().PathDelimiters(), extension);
+  if (!format) throw PlatformError("Unknown picture file extension (." + extension + ")");
   const std::string bytes = window_.files().ReadFile(path);
   if (view_) {
-    const std::string problem = view_->ShowPicture(path, bytes);
+    const std::string problem = view_->ShowPicture(path, *format, bytes);
     if (!problem.empty()) throw PlatformError(problem);
   }
   picture_ = path;
@@ -260,7 +194,7 @@ void ControlModel::InsertItem(std::int32_t index, const std::string& text) {
   if (index < 0 || index > count || count == std::numeric_limits<std::int32_t>::max())
     throw PlatformError("Unable to insert a line");
   items_.insert(items_.begin() + index, text);
-  Notify(Change::Items);
+  NotifyItems(ItemChange::Inserted, index);
   if (selected_ >= index) {
     ++selected_;
     Notify(Change::Selection);
@@ -274,29 +208,44 @@ void ControlModel::AddItem(const std::string& text) { InsertItem(-1, text); }
 void ControlModel::DeleteItem(std::int32_t index) {
   if (index < 0 || index >= ItemCount()) return;
   items_.erase(items_.begin() + index);
-  Notify(Change::Items);
+  NotifyItems(ItemChange::Removed, index);
   if (selected_ >= index) {
     selected_ = selected_ == index ? -1 : selected_ - 1;
     Notify(Change::Selection);
   }
 }
 
+void ControlModel::ReplaceItem(std::int32_t index, const std::string& text) {
+  if (index < 0 || index >= ItemCount()) throw PlatformError("List index out of bounds");
+  items_[static_cast<size_t>(index)] = text;
+  NotifyItems(ItemChange::Replaced, index);
+  if (selected_ == index) {
+    selected_ = -1;
+    Notify(Change::Selection);
+  }
+}
+
 void ControlModel::ClearItems() {
   items_.clear();
-  Notify(Change::Items);
+  NotifyItems(ItemChange::Cleared, -1);
   if (selected_ != -1) {
     selected_ = -1;
     Notify(Change::Selection);
   }
 }
 
-void ControlModel::SetSelectedIndex(std::int32_t index) {
-  selected_ = index >= 0 && index < ItemCount() ? index : -1;
-  Notify(Change::Selection);
+void ControlModel::SetItems(std::vector<std::string> items) {
+  items_ = std::move(items);
+  NotifyItems(ItemChange::AllReplaced, -1);
+  if (selected_ != -1) {
+    selected_ = -1;
+    Notify(Change::Selection);
+  }
 }
 
-void ControlModel::UserSetSelectedIndex(std::int32_t index) {
+void ControlModel::SetSelectedIndex(std::int32_t index, Origin origin) {
   selected_ = index >= 0 && index < ItemCount() ? index : -1;
+  Notify(Change::Selection, origin);
 }
 
 void ControlModel::SetView(std::unique_ptr<ControlView> view) { view_ = std::move(view); }
@@ -389,24 +338,9 @@ void WindowModel::UncheckOtherRadios(const ControlModel& checked) {
   }
 }
 
-void WindowModel::SetTop(std::int32_t top) {
-  state_.bounds.top = top;
-  Notify(Change::Bounds);
-}
-
-void WindowModel::SetLeft(std::int32_t left) {
-  state_.bounds.left = left;
-  Notify(Change::Bounds);
-}
-
-void WindowModel::SetWidth(std::int32_t width) {
-  state_.bounds.width = width;
-  Notify(Change::Bounds);
-}
-
-void WindowModel::SetHeight(std::int32_t height) {
-  state_.bounds.height = height;
-  Notify(Change::Bounds);
+void WindowModel::SetEdge(std::int32_t Bounds::*edge, std::int32_t value, Origin origin) {
+  state_.bounds.*edge = value;
+  if (origin == Origin::System) Notify(Change::Bounds);
 }
 
 void WindowModel::SetCaption(const std::string& caption) {

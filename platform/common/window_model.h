@@ -1,7 +1,8 @@
 // The state of the dialog window and of its controls, with every rule that the toolkits
 // share: component names, focus refusal, the gauge range, the radio group, item
-// insertion, picture loading by extension. The headless toolkit is this model alone; the Qt
-// toolkit mirrors it in real widgets through views and feeds the user's changes back.
+// insertion, picture loading by extension, mnemonics. The headless toolkit is this model
+// alone; a toolkit with a display mirrors it in real widgets through views, which the model
+// tells exactly what changed, and feeds the user's changes back.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,12 @@ namespace zr {
 class ControlModel;
 class WindowModel;
 
-// What changed in a control or in the window, so that a view can redraw just that.
+// The client area of the window as it is created, in pixels.
+inline constexpr std::int32_t kInitialClientWidth = 104;
+inline constexpr std::int32_t kInitialClientHeight = 1;
+
+// What changed in a control or in the window, so that a view can redraw just that. A change
+// of the items has its own report (ItemChange), which names the item.
 enum class Change {
   Name,
   Bounds,
@@ -27,22 +33,38 @@ enum class Change {
   Checked,
   Progress,
   Picture,
-  Items,
   Selection,
   Focus,
   Cursor
 };
 
+// How the items of a list box or combo box changed: one item inserted, removed or replaced
+// at an index, or every item removed (Cleared) or replaced by new ones (AllReplaced).
+enum class ItemChange { Inserted, Removed, Replaced, Cleared, AllReplaced };
+
+// Who makes a change: the system (a script's command), which the view is told of, or the
+// user through the view, which shows it already.
+enum class Origin { System, User };
+
+// The picture formats, chosen by a file name's extension: bmp, ico, wmf and emf.
+enum class PictureFormat { Bitmap, Icon, WindowsMetafile, EnhancedMetafile };
+
 // A toolkit's view of one control (a real widget). The model tells it every change that
-// the system makes; a view never calls the model's system setters back for them.
+// the system makes; a view hands what the user does to the model with Origin::User, and is
+// not told of that again.
 class ControlView {
  public:
   virtual ~ControlView() = default;
   // Redraws what [change] names from [model]'s state.
   virtual void Refresh(const ControlModel& model, Change change) = 0;
-  // Decodes and shows the picture [bytes] read from [path]; returns an error message when
-  // the picture cannot be drawn, or the empty text.
-  virtual std::string ShowPicture(const std::string& path, const std::string& bytes) = 0;
+  // Shows that [model]'s items changed: for Inserted, Removed and Replaced the item at
+  // [index] (the model's items are already the new ones); for Cleared and AllReplaced every
+  // item ([index] -1). The selection is reported on its own when it moves.
+  virtual void RefreshItems(const ControlModel& model, ItemChange change, std::int32_t index) = 0;
+  // Decodes and shows the picture [bytes] of [format], read from [path]; returns an error
+  // message when the picture cannot be drawn, or the empty text.
+  virtual std::string ShowPicture(const std::string& path, PictureFormat format,
+                                  const std::string& bytes) = 0;
   // The size the label needs for its caption (a text label sizes itself).
   virtual Bounds LabelSize(const std::string& caption) = 0;
 };
@@ -62,20 +84,24 @@ class ControlModel : public Control {
   ControlKind Kind() const override { return kind_; }
   std::string Name() const override { return name_; }
   Bounds GetBounds() const override { return bounds_; }
-  void SetTop(std::int32_t top) override;
-  void SetLeft(std::int32_t left) override;
-  void SetWidth(std::int32_t width) override;
-  void SetHeight(std::int32_t height) override;
+  void SetTop(std::int32_t top) override { SetEdge(&Bounds::top, top); }
+  void SetLeft(std::int32_t left) override { SetEdge(&Bounds::left, left); }
+  void SetWidth(std::int32_t width) override { SetEdge(&Bounds::width, width); }
+  void SetHeight(std::int32_t height) override { SetEdge(&Bounds::height, height); }
+  // One edge of the control's place: [edge] is &Bounds::left, top, width or height.
+  void SetEdge(std::int32_t Bounds::*edge, std::int32_t value, Origin origin = Origin::System);
   bool Visible() const override { return visible_; }
   void SetVisible(bool visible) override;
   bool Enabled() const override { return enabled_; }
   void SetEnabled(bool enabled) override;
   std::string Caption() const override { return caption_; }
+  void SetCaption(const std::string& caption) override { SetCaption(caption, Origin::System); }
   // A text label takes the size its caption needs.
-  void SetCaption(const std::string& caption) override;
+  void SetCaption(const std::string& caption, Origin origin);
   bool Checked() const override { return checked_; }
+  void SetChecked(bool checked) override { SetChecked(checked, Origin::System); }
   // Checking a radio button unchecks every other radio button of the window.
-  void SetChecked(bool checked) override;
+  void SetChecked(bool checked, Origin origin);
   std::int32_t Progress() const override { return progress_; }
   // Values below 0 become 0, values above 100 become 100.
   void SetProgress(std::int32_t progress) override;
@@ -92,24 +118,26 @@ class ControlModel : public Control {
   void AddItem(const std::string& text) override;
   // An index with no item does nothing; the selection follows the items.
   void DeleteItem(std::int32_t index) override;
+  // "List index out of bounds" outside 0 to count-1; a selected item there loses the
+  // selection, as when it is deleted and the text inserted in its place.
+  void ReplaceItem(std::int32_t index, const std::string& text) override;
   void ClearItems() override;
+  // Nothing stays selected.
+  void SetItems(std::vector<std::string> items) override;
   std::vector<std::string> Items() const override { return items_; }
   std::int32_t SelectedIndex() const override { return selected_; }
+  void SetSelectedIndex(std::int32_t index) override { SetSelectedIndex(index, Origin::System); }
   // An index outside the items clears the selection.
-  void SetSelectedIndex(std::int32_t index) override;
-
-  // --- what the user changes through a view: the state follows, the view is not told ---
-  void UserSetCaption(const std::string& caption) { caption_ = caption; }
-  void UserSetChecked(bool checked);
-  void UserSetSelectedIndex(std::int32_t index);
-  void UserSetBounds(Bounds bounds) { bounds_ = bounds; }
+  void SetSelectedIndex(std::int32_t index, Origin origin);
 
   void SetView(std::unique_ptr<ControlView> view);
   ControlView* View() const { return view_.get(); }
 
  private:
   friend class WindowModel;
-  void Notify(Change change);
+  // Tells the view of [change] unless the user made it.
+  void Notify(Change change, Origin origin = Origin::System);
+  void NotifyItems(ItemChange change, std::int32_t index);
 
   WindowModel& window_;
   ControlKind kind_;
@@ -150,15 +178,11 @@ class WindowModel {
   ControlModel* ModelOf(const Control& control) const;
 
   const WindowState& State() const { return state_; }
-  void SetTop(std::int32_t top);
-  void SetLeft(std::int32_t left);
-  void SetWidth(std::int32_t width);
-  void SetHeight(std::int32_t height);
+  // One edge of the window's outer frame: [edge] is &Bounds::left, top, width or height.
+  void SetEdge(std::int32_t Bounds::*edge, std::int32_t value, Origin origin = Origin::System);
   void SetCaption(const std::string& caption);
   void SetVisible(bool visible);
   void SetWaitCursor(bool wait);
-  // What the user changes: the window moved or resized through its frame.
-  void UserSetBounds(Bounds bounds) { state_.bounds = bounds; }
 
   void SetView(WindowView* view) { view_ = view; }
   Files& files() { return files_; }
@@ -177,11 +201,12 @@ class WindowModel {
   WindowView* view_ = nullptr;
 };
 
-// A text as the screen shows it: a text that is valid UTF-8 stays; any other is read as
-// Windows-1252 and given in UTF-8.
-std::string DisplayText(const std::string& bytes);
+// [caption] as a button, check box, radio button or text label shows it: an "&" marks the
+// character after it as the mnemonic (shown underlined) and is not shown itself, so "&&"
+// shows one "&"; an "&" at the end is not shown.
+std::string WithoutMnemonicMarks(const std::string& caption);
 // The size in pixels that a text label of [caption] takes without a display: 6 pixels a
-// character of its longest line, 13 pixels a line.
+// character of its longest line as shown, 13 pixels a line.
 Bounds HeadlessLabelSize(const std::string& caption);
 
 }  // namespace zr

@@ -46,10 +46,10 @@ class HeadlessToolkit : public Toolkit {
   std::vector<Control*> Controls() const override;
 
   WindowState Window() const override { return model_.State(); }
-  void SetWindowTop(std::int32_t top) override { model_.SetTop(top); }
-  void SetWindowLeft(std::int32_t left) override { model_.SetLeft(left); }
-  void SetWindowWidth(std::int32_t width) override { model_.SetWidth(width); }
-  void SetWindowHeight(std::int32_t height) override { model_.SetHeight(height); }
+  void SetWindowTop(std::int32_t top) override { model_.SetEdge(&Bounds::top, top); }
+  void SetWindowLeft(std::int32_t left) override { model_.SetEdge(&Bounds::left, left); }
+  void SetWindowWidth(std::int32_t width) override { model_.SetEdge(&Bounds::width, width); }
+  void SetWindowHeight(std::int32_t height) override { model_.SetEdge(&Bounds::height, height); }
   void SetWindowCaption(const std::string& caption) override { model_.SetCaption(caption); }
   void SetWindowVisible(bool visible) override { model_.SetVisible(visible); }
   void ShowWindowInFront() override { model_.SetVisible(true); }

@@ -74,41 +74,21 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-// The name the system is given for [path] in a file or directory operation. A name holding
-// a NUL byte would reach the system cut short and name another file, so it is refused as an
-// invalid file name.
+// Whether [path] holds a NUL byte, so that no file can bear its name: the name would reach
+// the system cut short and name another file.
+bool HoldsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+// The name the system is given for [path] in a file or directory operation; a name holding
+// a NUL byte is refused as an invalid file name.
 std::string OperationName(const std::string& path) {
-  if (path.find('\0') != std::string::npos) ThrowIoError(EINVAL);
+  if (HoldsNul(path)) ThrowIoError(EINVAL);
   return SystemName(path);
 }
-
-// Whether [path] holds a NUL byte, so that no file can bear its name.
-bool HoldsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
 
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A test hook for read-only media where no read-only file system can be mounted: when
-// $ZR_TEST_READONLY_DIR names a directory, every file in it or below it has the read-only
-// attribute and keeps it, as if that directory were on a read-only medium.
-bool InReadOnlyTestDirectory(const std::string& name) {
-  const char* hook = std::getenv("ZR_TEST_READONLY_DIR");
-  if (hook == nullptr || *hook == '\0') return false;
-  char* medium = ::realpath(hook, nullptr);
-  char* parent = ::realpath(DirectoryOf(name).c_str(), nullptr);
-  bool inside = false;
-  if (medium != nullptr && parent != nullptr) {
-    const std::string_view root = medium;
-    const std::string_view directory = parent;
-    inside = directory == root || (directory.starts_with(root) &&
-                                   (root.ends_with('/') || directory[root.size()] == '/'));
-  }
-  std::free(medium);
-  std::free(parent);
-  return inside;
 }
 
 }  // namespace
@@ -237,7 +217,7 @@ bool PosixFiles::IsReadOnly(const std::string& path) {
   const std::string name = SystemName(path);
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0) return false;
-  if ((st.st_mode & S_IWUSR) == 0 || InReadOnlyTestDirectory(name)) return true;
+  if ((st.st_mode & S_IWUSR) == 0) return true;
   struct statvfs vfs {};
   return ::statvfs(name.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
 }
@@ -246,7 +226,7 @@ void PosixFiles::SetReadOnly(const std::string& path, bool readOnly) {
   if (HoldsNul(path)) return;
   const std::string name = SystemName(path);
   struct stat st {};
-  if (::stat(name.c_str(), &st) != 0 || InReadOnlyTestDirectory(name)) return;
+  if (::stat(name.c_str(), &st) != 0) return;
   const mode_t mode = readOnly ? (st.st_mode & ~S_IWUSR) : (st.st_mode | S_IWUSR);
   (void)::chmod(name.c_str(), mode & 07777);
 }

@@ -46,6 +46,8 @@ class PosixFiles : public Files {
   void RemoveDirectory(const std::string& path) override;
   std::string CurrentDirectory() override;
   std::string SystemDirectory() override;
+  // The system directory, then [name], "/", [name].
+  RelaunchPlace RelaunchPlaceFor(const std::string& name) override;
 };
 
 class PosixIniFiles : public IniFiles {

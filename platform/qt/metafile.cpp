@@ -34,7 +34,7 @@ std::optional<QImage> DrawEnhancedMetafile(const std::string&) { return std::nul
 #include <variant>
 #include <vector>
 
-#include "platform/common/window_model.h"
+#include "platform/common/display_text.h"
 
 namespace zr {
 

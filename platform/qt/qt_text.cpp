@@ -2,7 +2,7 @@
 // translation of file-dialog filters.
 #include "platform/qt/qt_text.h"
 
-#include "platform/common/window_model.h"
+#include "platform/common/display_text.h"
 
 namespace zr {
 

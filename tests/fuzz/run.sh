@@ -28,7 +28,7 @@ if [ "${FUZZ_STEP:-}" != run ]; then
   bash tools/install-missing.sh cmake ninja-build clang-14 libclang-rt-14-dev libgtest-dev \
     qt6-base-dev libgl-dev libuemf-dev
   CC=${CC:-clang-14} CXX=${CXX:-clang++-14} cmake -S . -B "$build" -G Ninja -DZR_FUZZ=ON \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    -DZR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   ninja -C "$build" -j "${JOBS:-3}" "${targets[@]}"
 fi
 [ "${FUZZ_STEP:-}" != build ] || exit 0

@@ -44,6 +44,10 @@ class GuardedFiles : public Files {
   std::string CurrentDirectory() override { return files_.CurrentDirectory(); }
   // The scratch directory's "system" directory.
   std::string SystemDirectory() override;
+  // The platform's place, inside the scratch directory's "system" directory.
+  RelaunchPlace RelaunchPlaceFor(const std::string& name) override {
+    return files_.RelaunchPlaceFor(name);
+  }
 
  private:
   PosixFiles files_;

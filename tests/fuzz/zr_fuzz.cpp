@@ -1,6 +1,6 @@
 // Fuzzer over the whole interpreter with the headless toolkit: the input is a script, and
 // after its first zero byte a trailer of what the user then does, one action a line:
-//   c N        clicks the N-th button on the window (counted from 0, modulo their number)
+//   c N        clicks the N-th button of the control table (from 0, modulo their number)
 //   t N TEXT   types TEXT into the N-th edit field or combo box
 //   s N I      selects item I of the N-th list box or combo box
 //   k N 0|1    unticks or ticks the N-th check box or radio button
@@ -141,18 +141,24 @@ void RunOne(std::string_view input) {
       case 'a':
         if (IsAnswer(action.rest)) toolkit.QueueAnswer(action.rest);
         break;
-      case 'c':
-        if (ControlModel* button = Pick(toolkit, action.index, {ControlKind::Button});
-            button != nullptr && button->Visible() && button->Enabled() &&
+      case 'c': {
+        // As the user finds it: a button of the control table that is shown and enabled on
+        // a shown window.
+        const auto kind = static_cast<size_t>(ControlKind::Button);
+        const auto count = static_cast<size_t>(in.state.controls.counts[kind]);
+        Control* button =
+            count == 0 ? nullptr : in.state.controls.entries[kind][action.index % count];
+        if (button != nullptr && button->Visible() && button->Enabled() &&
             toolkit.Window().visible) {
           toolkit.Click(*button);
           if (toolkit.EndStatus()) return;
         }
         break;
+      }
       case 't':
         if (ControlModel* field =
                 Pick(toolkit, action.index, {ControlKind::Edit, ControlKind::Combo}))
-          field->UserSetCaption(action.rest);
+          field->SetCaption(action.rest, Origin::User);
         break;
       case 's':
         if (ControlModel* list =
@@ -162,15 +168,15 @@ void RunOne(std::string_view input) {
             item = ToInteger(action.rest);
           } catch (const PlatformError&) {
           }
-          list->UserSetSelectedIndex(item);
+          list->SetSelectedIndex(item, Origin::User);
           if (list->Kind() == ControlKind::Combo && list->SelectedIndex() >= 0)
-            list->UserSetCaption(list->Item(list->SelectedIndex()));
+            list->SetCaption(list->Item(list->SelectedIndex()), Origin::User);
         }
         break;
       case 'k':
         if (ControlModel* box =
                 Pick(toolkit, action.index, {ControlKind::Check, ControlKind::Radio}))
-          box->UserSetChecked(action.rest == "1");
+          box->SetChecked(action.rest == "1", Origin::User);
         break;
       default: break;
     }

@@ -1,6 +1,8 @@
 // Variables, the evaluator and the dispatcher, through whole expressions.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <pthread.h>
+#endif
 
 #include <functional>
 #include <string>
@@ -11,8 +13,9 @@
 #include "expressions/evaluate.h"
 #include "expressions/functions.h"
 #include "expressions/variables.h"
+#include "interpreter/errors.h"
 #include "platform/headless/headless_toolkit.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/native.h"
 #include "tests/unit/harness.h"
 
 namespace zr {
@@ -124,6 +127,7 @@ std::string NestedLen(int levels) {
   return text;
 }
 
+#ifndef _WIN32
 // Runs [work] on a thread of its own with a stack of [bytes].
 void OnStackOf(size_t bytes, const std::function<void()>& work) {
   pthread_attr_t attributes;
@@ -140,44 +144,51 @@ void OnStackOf(size_t bytes, const std::function<void()>& work) {
   ::pthread_attr_destroy(&attributes);
 }
 
+#endif
+
 // Calls nest as deep as the thread's stack allows: thousands of levels on a stack of the
 // usual size, and past what it holds a script error instead of a crash.
 TEST(Evaluate, NestingIsBoundByTheStackThatIsThere) {
   EXPECT_EQ(Eval(NestedLen(3000)), "1");
+#ifndef _WIN32
   OnStackOf(64u << 20, [] { EXPECT_EQ(Eval(NestedLen(10000)), "1"); });
   OnStackOf(128u << 10, [] {
     EXPECT_EQ(Eval(NestedLen(1000000)), test::EvalError("ERROR - Expression nested too deeply"));
   });
+#endif
 }
 
 // What evaluating [text] gives when texts may be at most [longest] bytes long: the result,
 // or the transcript of the error that ended the run.
 std::string EvalWithin(size_t longest, const std::string& text) {
   std::ostringstream out, err;
-  PosixFiles files;
-  PosixIniFiles ini(files);
+  NativeFiles files;
+  NativeIniFiles ini(files);
   HeadlessToolkit toolkit(out, err, files);
   HeadlessShell shell(toolkit);
-  PosixProcess process(0, nullptr);
-  PosixClock clock;
+  NativeProcess process(0, nullptr);
+  NativeClock clock;
   Platform platform{files, ini, shell, process, clock, toolkit};
   Interpreter in(platform, ScriptSource{});
   in.longestText = longest;
   AssignVariable(in, "A", "abcdefgh");
   try {
     return EvaluateExpression(in, text);
-  } catch (const ProgramEnd&) {
+  } catch (const ScriptError& error) {
+    return "error: " + EscapeTranscript(ScriptErrorText(error)) + "\n";
   }
-  return out.str();
 }
 
 // No text grows past 2^31-1 bytes, the largest position a script can name: the run ends
 // with a script error before memory runs out, however the text grows.
 TEST(Evaluate, TextsLongerThanTheLargestPositionAreRefused) {
-  // 2^30 bytes double once more to 2^31.
-  EXPECT_EQ(Transcript("%A = x\n%N = 0\nrepeat\n%A = %A%A\n%N = @sum(%N, 1)\n"
-                       "until @equal(%N, 40)\n"),
-            "error: ERROR - Text too long\\r\\nLine: 4\nexit: 0\n");
+  // 2^30 bytes double once more to 2^31 (in a 64-bit process: a 32-bit one has no room
+  // for the gigabytes it takes).
+  if constexpr (sizeof(void*) >= 8) {
+    EXPECT_EQ(Transcript("%A = x\n%N = 0\nrepeat\n%A = %A%A\n%N = @sum(%N, 1)\n"
+                         "until @equal(%N, 40)\n"),
+              "error: ERROR - Text too long\\r\\nLine: 4\nexit: 0\n");
+  }
 
   // Each way a text grows, with the longest text lowered to 16 bytes.
   const std::string refused = "error: ERROR - Text too long\\r\\nLine: 1\n";
@@ -234,8 +245,8 @@ TEST(FunctionTable, HoldsEveryFunctionOnceInOrder) {
   for (size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].name, table[i].name);
   for (const FunctionRow& row : table) {
     EXPECT_TRUE(row.name.starts_with("@"));
-    EXPECT_LE(row.argCount, 4);
-    EXPECT_LE(row.checkCount, 2);
+    EXPECT_LE(row.args.size(), 4u);
+    EXPECT_LE(row.checks.size(), 2u);
   }
 }
 

@@ -22,12 +22,15 @@
 
 #include "interpreter/state.h"
 #include "interpreter/text.h"
+#include "platform/common/io_errors.h"
 #include "platform/errors.h"
+#include "platform/headless/fixed_clock.h"
 #include "platform/headless/headless_toolkit.h"
 #include "platform/posix/posix_platform.h"
 #include "startup/program.h"
 #include "startup/script.h"
 #include "startup/startup.h"
+#include "tests/common/read_only_medium_files.h"
 #include "tests/unit/harness.h"
 #include "tools/zrtool/pack.h"
 
@@ -154,15 +157,71 @@ void WriteScriptFileFor(const std::string& executable, const std::string& script
   files.WriteFile(PackedScriptPath(executable), StoredScript(script));
 }
 
-// A directory on a read-only medium. When the test may mount file systems (as root, in a
-// mount namespace of its own where it can have one), it is a tmpfs that Seal remounts
-// read-only. Otherwise the platform layer's test hook stands in: with ZR_TEST_READONLY_DIR
-// naming the directory, the runtime takes every file in it as read-only and cannot clear
-// the attribute, as on a read-only medium.
+using test::ReadOnlyMediumFiles;
+
+// The process of a runtime installed at [path] and started with [arguments], whose image
+// carries [relaunchFlag].
+class InstalledProcess : public Process {
+ public:
+  InstalledProcess(std::string path, std::vector<std::string> arguments,
+                   unsigned char relaunchFlag = 1)
+      : path_(std::move(path)), arguments_(std::move(arguments)), relaunchFlag_(relaunchFlag) {}
+  std::string ExecutablePath() override { return path_; }
+  std::vector<std::string> Arguments() override { return arguments_; }
+  unsigned char RelaunchFlag() override { return relaunchFlag_; }
+
+ private:
+  std::string path_;
+  std::vector<std::string> arguments_;
+  unsigned char relaunchFlag_;
+};
+
+// Sets environment variables for as long as it lives.
+class EnvironmentScope {
+ public:
+  explicit EnvironmentScope(const std::map<std::string, std::string>& values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name.c_str());
+      old_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      ::setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
+  ~EnvironmentScope() {
+    for (const auto& [name, value] : old_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+  EnvironmentScope(const EnvironmentScope&) = delete;
+  EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> old_;
+};
+
+// How a test stands on a read-only medium.
+enum class MediumKind {
+  // A tmpfs remounted read-only, from which the built runtime is started: only where the
+  // test may mount file systems (as root, in a mount namespace of its own).
+  Mounted,
+  // The start-up sequence of the package run in this process on files that
+  // ReadOnlyMediumFiles shows as a read-only medium's; the programs it starts are real.
+  SeenThroughFiles,
+};
+
+void PrintTo(MediumKind kind, std::ostream* out) {
+  *out << (kind == MediumKind::Mounted ? "Mounted" : "SeenThroughFiles");
+}
+
+// A directory on a read-only medium of [kind].
 class ReadOnlyMedium {
  public:
-  explicit ReadOnlyMedium(const std::string& path) : path_(path) {
+  ReadOnlyMedium(const std::string& path, MediumKind kind) : path_(path), kind_(kind) {
     std::filesystem::create_directories(path_);
+    if (kind_ != MediumKind::Mounted) return;
     static const bool ownNamespace =
         ::unshare(CLONE_NEWNS) == 0 &&
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
@@ -175,31 +234,54 @@ class ReadOnlyMedium {
   ReadOnlyMedium(const ReadOnlyMedium&) = delete;
   ReadOnlyMedium& operator=(const ReadOnlyMedium&) = delete;
 
-  const std::string& path() const { return path_; }
+  // Whether the medium can be had here.
+  bool Available() const { return kind_ != MediumKind::Mounted || mounted_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
-  // Makes the medium read-only; a real remount when the medium is mounted.
+  // Makes the medium read-only: a real remount when it is mounted.
   void Seal() {
-    if (mounted_) {
-      mounted_read_only_ =
-          ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-      ASSERT_TRUE(mounted_read_only_) << "remounting " << path_ << " read-only";
-      // A real read-only medium refuses every write, root's included.
-      ASSERT_LT(::open((path_ + "/probe").c_str(), O_WRONLY | O_CREAT, 0644), 0);
-      ASSERT_FALSE(Exists(path_ + "/probe"));
-    }
+    if (!mounted_) return;
+    ASSERT_EQ(::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << "remounting " << path_ << " read-only";
+    // A real read-only medium refuses every write, root's included.
+    ASSERT_LT(::open((path_ + "/probe").c_str(), O_WRONLY | O_CREAT, 0644), 0);
+    ASSERT_FALSE(Exists(path_ + "/probe"));
   }
-  // The environment the runtime needs to see the medium as read-only.
-  std::map<std::string, std::string> Environment() const {
-    if (mounted_read_only_) return {};
-    return {{"ZR_TEST_READONLY_DIR", path_}};
+  // Starts the package [name] on the medium with no arguments, with [system] as the system
+  // directory and the [extra] environment; its exit status.
+  std::optional<int> Start(const std::string& name, const std::string& system,
+                           std::map<std::string, std::string> extra = {}) const {
+    const std::string package = File(name);
+    extra["ZR_SYSTEM_DIR"] = system;
+    if (kind_ == MediumKind::Mounted) return RunToEnd(package, {}, extra);
+    // Programs that the start-up sequence starts inherit the environment.
+    extra["QT_QPA_PLATFORM"] = "offscreen";
+    extra["ZR_RUNTIME"] = ZR_RUNTIME_PATH;
+    const EnvironmentScope environment(extra);
+    const std::filesystem::path directory = std::filesystem::current_path();
+    PosixFiles posix;
+    ReadOnlyMediumFiles files(posix, path_);
+    PosixIniFiles ini(files);
+    const std::string image = ReadBytes(package);
+    const std::string marker = RelaunchMarker();
+    const size_t flag = image.find(marker) + marker.size();
+    InstalledProcess process(package, {}, flag < image.size() ? image[flag] : 1);
+    PosixClock clock;
+    std::ostringstream out;
+    HeadlessToolkit toolkit(out, out, files);
+    PosixShell shell;
+    Platform platform{files, ini, shell, process, clock, toolkit};
+    Interpreter in(platform,
+                   ScriptSource{ScriptFileFor(package, files.PathDelimiters()), true, true});
+    std::optional<int> status = StartProgram(in, StartupKind::Runtime);
+    if (!status) status = toolkit.RunEventLoop();
+    std::filesystem::current_path(directory);
+    return status;
   }
-  // Whether the medium is a file system of its own (read-only once sealed).
-  bool RealMount() const { return mounted_; }
 
  private:
   std::string path_;
+  MediumKind kind_;
   bool mounted_ = false;
-  bool mounted_read_only_ = false;
 };
 
 // --- the relaunch flag ---
@@ -238,15 +320,11 @@ TEST(RelaunchFlag, AnImageWithoutExactlyOneMarkerIsLeftAlone) {
 
 // --- the read-only relaunch ---
 
-class RelaunchTest : public ::testing::Test {
+class RelaunchTest : public ::testing::TestWithParam<MediumKind> {
  protected:
-  RelaunchTest() : medium_(dir_.File("medium")), system_(dir_.File("system")) {}
-
-  // The environment of a runtime started from the medium.
-  std::map<std::string, std::string> Environment() const {
-    auto environment = medium_.Environment();
-    environment["ZR_SYSTEM_DIR"] = system_;
-    return environment;
+  RelaunchTest() : medium_(dir_.File("medium"), GetParam()), system_(dir_.File("system")) {}
+  void SetUp() override {
+    if (!medium_.Available()) GTEST_SKIP() << "no file system can be mounted here";
   }
 
   test::TempDir dir_;
@@ -254,8 +332,7 @@ class RelaunchTest : public ::testing::Test {
   std::string system_;
 };
 
-TEST_F(RelaunchTest, APackageOnAReadOnlyMediumRunsItsCopyInTheSystemDirectory) {
-  SCOPED_TRACE(medium_.RealMount() ? "a read-only tmpfs" : "the test hook ZR_TEST_READONLY_DIR");
+TEST_P(RelaunchTest, APackageOnAReadOnlyMediumRunsItsCopyInTheSystemDirectory) {
   const std::string inPlace = dir_.File("ran-in-place");
   const std::string copyRan = dir_.File("copy-ran");
   Pack(dir_, MarkingScript(inPlace), medium_.File("setup"));
@@ -266,7 +343,7 @@ TEST_F(RelaunchTest, APackageOnAReadOnlyMediumRunsItsCopyInTheSystemDirectory) {
   WriteScriptFileFor(system_ + "/setup/setup", MarkingScript(copyRan));
   const std::string target = system_ + "/setup/setup";
 
-  ASSERT_EQ(RunToEnd(medium_.File("setup"), {}, Environment()), 0);
+  ASSERT_EQ(medium_.Start("setup", system_), 0);
   ASSERT_TRUE(Eventually([&] { return Exists(copyRan); })) << "the copy did not run";
   EXPECT_FALSE(Exists(inPlace));
   EXPECT_EQ(ReadBytes(target), ReadBytes(medium_.File("setup")));
@@ -275,7 +352,7 @@ TEST_F(RelaunchTest, APackageOnAReadOnlyMediumRunsItsCopyInTheSystemDirectory) {
   std::filesystem::remove(copyRan);
   const timespec old[2] = {{978307200, 0}, {978307200, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), old, 0), 0);
-  ASSERT_EQ(RunToEnd(medium_.File("setup"), {}, Environment()), 0);
+  ASSERT_EQ(medium_.Start("setup", system_), 0);
   ASSERT_TRUE(Eventually([&] { return Exists(copyRan); })) << "the copy did not run again";
   EXPECT_FALSE(Exists(inPlace));
   struct stat st {};
@@ -283,27 +360,95 @@ TEST_F(RelaunchTest, APackageOnAReadOnlyMediumRunsItsCopyInTheSystemDirectory) {
   EXPECT_EQ(st.st_mtim.tv_sec, 978307200);
 }
 
-TEST_F(RelaunchTest, WithTheFlagOffThePackageRunsInPlace) {
-  SCOPED_TRACE(medium_.RealMount() ? "a read-only tmpfs" : "the test hook ZR_TEST_READONLY_DIR");
+TEST_P(RelaunchTest, WithTheFlagOffThePackageRunsInPlace) {
   const std::string inPlace = dir_.File("ran-in-place");
   Pack(dir_, MarkingScript(inPlace), medium_.File("setup"), {"--no-relaunch"});
   medium_.Seal();
-  ASSERT_EQ(RunToEnd(medium_.File("setup"), {}, Environment()), 0);
+  ASSERT_EQ(medium_.Start("setup", system_), 0);
   EXPECT_TRUE(Exists(inPlace));
   EXPECT_FALSE(Exists(system_ + "/setup/setup"));
 }
 
-TEST_F(RelaunchTest, OnAWritableMediumTheReadOnlyAttributeIsClearedAndThePackageRunsInPlace) {
-  const std::string inPlace = dir_.File("ran-in-place");
-  const std::string package = dir_.File("setup");
-  Pack(dir_, MarkingScript(inPlace), package);
+// Whether a process runs the executable [path].
+bool Running(const std::string& path) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(entry.path() / "exe", unreadable) == path) return true;
+  }
+  return false;
+}
+
+// Ends every process that runs the executable [path].
+void EndAll(const std::string& path) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(entry.path() / "exe", unreadable) != path) continue;
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") == std::string::npos) ::kill(std::stoi(pid), SIGKILL);
+  }
+}
+
+// Sends standard error of this process, and of every process started meanwhile, to [file]
+// for as long as it lives.
+class StandardErrorTo {
+ public:
+  explicit StandardErrorTo(const std::string& file)
+      : saved_(::dup(2)), file_(::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644)) {
+    if (file_ >= 0) ::dup2(file_, 2);
+  }
+  ~StandardErrorTo() {
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    if (file_ >= 0) ::close(file_);
+  }
+  StandardErrorTo(const StandardErrorTo&) = delete;
+  StandardErrorTo& operator=(const StandardErrorTo&) = delete;
+
+ private:
+  int saved_;
+  int file_;
+};
+
+// Unattended (ZR_EXIT_AFTER_SHOW=1), the copy that finds no script file beside it reports
+// that on standard error and ends by itself, instead of waiting in its error box.
+TEST_P(RelaunchTest, UnattendedACopyWithoutItsScriptFileEndsByItself) {
+  Pack(dir_, MarkingScript(dir_.File("ran-in-place")), medium_.File("setup"));
+  medium_.Seal();
+  const std::string target = system_ + "/setup/setup";
+  const std::string errors = dir_.File("errors.txt");
+  {
+    const StandardErrorTo redirect(errors);
+    ASSERT_EQ(medium_.Start("setup", system_, {{"ZR_EXIT_AFTER_SHOW", "1"}}), 0);
+  }
+  const std::string expected = "setup: Application Error: Cannot open file " + target + ".dll";
+  EXPECT_TRUE(Eventually([&] {
+    return Exists(errors) && ReadBytes(errors).find(expected) != std::string::npos;
+  })) << (Exists(errors) ? ReadBytes(errors) : "");
+  EXPECT_TRUE(Eventually([&] { return !Running(target); })) << "the copy still runs";
+  EndAll(target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, RelaunchTest,
+                         ::testing::Values(MediumKind::Mounted, MediumKind::SeenThroughFiles),
+                         [](const ::testing::TestParamInfo<MediumKind>& info) {
+                           return ::testing::PrintToString(info.param);
+                         });
+
+TEST(Relaunch, OnAWritableMediumTheReadOnlyAttributeIsClearedAndThePackageRunsInPlace) {
+  test::TempDir dir;
+  const std::string system = dir.File("system");
+  const std::string inPlace = dir.File("ran-in-place");
+  const std::string package = dir.File("setup");
+  Pack(dir, MarkingScript(inPlace), package);
   ASSERT_EQ(::chmod(package.c_str(), 0555), 0);
-  ASSERT_EQ(RunToEnd(package, {}, {{"ZR_SYSTEM_DIR", system_}}), 0);
+  ASSERT_EQ(RunToEnd(package, {}, {{"ZR_SYSTEM_DIR", system}}), 0);
   EXPECT_TRUE(Exists(inPlace));
   struct stat st {};
   ASSERT_EQ(::stat(package.c_str(), &st), 0);
   EXPECT_NE(st.st_mode & S_IWUSR, 0u);
-  EXPECT_FALSE(Exists(system_ + "/setup/setup"));
+  EXPECT_FALSE(Exists(system + "/setup/setup"));
 }
 
 // --- the self-replacement protocol ---
@@ -385,20 +530,8 @@ TEST(SelfReplacement, AMissingTargetIsWrittenAtOnce) {
   EXPECT_TRUE(Eventually([&] { return !Exists(dir.File("temp0a0.exe")); }));
 }
 
-// The process of a runtime installed at [path] and started with [arguments].
-class InstalledProcess : public Process {
- public:
-  InstalledProcess(std::string path, std::vector<std::string> arguments)
-      : path_(std::move(path)), arguments_(std::move(arguments)) {}
-  std::string ExecutablePath() override { return path_; }
-  std::vector<std::string> Arguments() override { return arguments_; }
-  unsigned char RelaunchFlag() override { return 1; }
-
- private:
-  std::string path_;
-  std::vector<std::string> arguments_;
-};
-
+// The give-up time is counted on a clock whose tick moves on by the retry pause at every
+// reading, so the five seconds pass in a few hundred readings and no time at all.
 TEST(SelfReplacement, AFileThatCannotBeDeletedEndsTheStartWithAnApplicationError) {
   test::TempDir dir;
   // A directory where temp0a0.exe is expected is never deleted as a file.
@@ -408,20 +541,20 @@ TEST(SelfReplacement, AFileThatCannotBeDeletedEndsTheStartWithAnApplicationError
   PosixFiles files;
   PosixIniFiles ini(files);
   InstalledProcess process(dir.File("app"), {"deltemp"});
-  PosixClock clock;
+  FixedClock clock(LocalTime{}, kDeletionRetryMilliseconds);
   std::ostringstream out;
   HeadlessToolkit toolkit(out, out, files);
   HeadlessShell shell(toolkit);
   Platform platform{files, ini, shell, process, clock, toolkit};
   Interpreter in(platform, ScriptSource{dir.File("app.dll"), true, true});
 
-  const auto begin = Clock::now();
+  const std::uint64_t begin = clock.TickMilliseconds();
   EXPECT_EQ(StartProgram(in, StartupKind::Runtime), 1);
-  const auto waited = Clock::now() - begin;
+  const std::uint64_t waited = clock.TickMilliseconds() - begin;
   EXPECT_EQ(out.str(), "application-error: Cannot delete temp0a0.exe: File access denied\n");
-  // The tick counts whole milliseconds, so the bound may be reached up to 1 ms early.
-  EXPECT_GE(waited, std::chrono::milliseconds(kDeletionGiveUpMilliseconds - 1));
-  EXPECT_LT(waited, std::chrono::milliseconds(kDeletionGiveUpMilliseconds) + 3s);
+  // It gives up at the first look at the tick past the give-up time, not before.
+  EXPECT_GE(waited, kDeletionGiveUpMilliseconds);
+  EXPECT_LT(waited, kDeletionGiveUpMilliseconds + 10 * kDeletionRetryMilliseconds);
 }
 
 // --- the section and the script file ---

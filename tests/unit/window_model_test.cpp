@@ -4,9 +4,11 @@
 
 #include <climits>
 
+#include "platform/common/display_text.h"
 #include "platform/common/window_model.h"
 #include "platform/errors.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/native.h"
+#include "tests/common/by_platform.h"
 #include "tests/unit/harness.h"
 
 namespace zr {
@@ -25,7 +27,7 @@ std::string ErrorOf(F action) {
 
 class WindowModelTest : public ::testing::Test {
  protected:
-  PosixFiles files;
+  NativeFiles files;
   WindowModel window{files};
 };
 
@@ -133,7 +135,7 @@ TEST_F(WindowModelTest, AllRadioButtonsOfTheWindowFormOneGroup) {
   EXPECT_TRUE(two.Checked());
   EXPECT_TRUE(box.Checked());
   // What the user ticks follows the same rule.
-  one.UserSetChecked(true);
+  one.SetChecked(true, Origin::User);
   EXPECT_TRUE(one.Checked());
   EXPECT_FALSE(two.Checked());
   // Unchecking touches nobody else; a check box is in no group.
@@ -181,7 +183,7 @@ TEST_F(WindowModelTest, TheSelectionFollowsItsItem) {
     list.SetSelectedIndex(1);
     list.SetSelectedIndex(bad);
     EXPECT_EQ(list.SelectedIndex(), -1) << bad;
-    list.UserSetSelectedIndex(bad);
+    list.SetSelectedIndex(bad, Origin::User);
     EXPECT_EQ(list.SelectedIndex(), -1) << bad;
   }
 }
@@ -197,6 +199,28 @@ TEST_F(WindowModelTest, ClearingItemsKeepsAComboBoxText) {
   EXPECT_EQ(combo.Caption(), "typed");
 }
 
+TEST_F(WindowModelTest, AReplacedItemLosesTheSelectionAndAllItemsMayBeReplacedAtOnce) {
+  ControlModel& list = window.Create(ControlKind::ListBox);
+  for (const char* item : {"a", "b", "c"}) list.AddItem(item);
+  list.SetSelectedIndex(1);
+  list.ReplaceItem(2, "z");  // not the selected one
+  EXPECT_EQ(list.SelectedIndex(), 1);
+  list.ReplaceItem(1, "y");  // as if deleted and inserted again: nothing selected
+  EXPECT_EQ(list.SelectedIndex(), -1);
+  EXPECT_EQ(list.Items(), (std::vector<std::string>{"a", "y", "z"}));
+  for (std::int32_t bad : {-1, 3, INT32_MIN, INT32_MAX})
+    EXPECT_EQ(ErrorOf([&] { list.ReplaceItem(bad, "x"); }), "List index out of bounds") << bad;
+
+  ControlModel& combo = window.Create(ControlKind::Combo);
+  combo.SetCaption("typed");
+  combo.AddItem("old");
+  combo.SetSelectedIndex(0);
+  combo.SetItems({"p", "q", "p"});
+  EXPECT_EQ(combo.Items(), (std::vector<std::string>{"p", "q", "p"}));
+  EXPECT_EQ(combo.SelectedIndex(), -1);
+  EXPECT_EQ(combo.Caption(), "typed");
+}
+
 TEST_F(WindowModelTest, PicturesAreChosenByTheirExtensionBeforeTheFileIsRead) {
   test::TempDir dir;
   struct Case {
@@ -208,7 +232,8 @@ TEST_F(WindowModelTest, PicturesAreChosenByTheirExtensionBeforeTheFileIsRead) {
       {"PIC.GIF", "Unknown picture file extension (.gif)"},
       {"\"pic.bmp\"", "Unknown picture file extension (.bmp\")"},
       {"noext", "Unknown picture file extension (.)"},
-      {"dir.bmp/file", "Unknown picture file extension (.)"},
+      {"dir.bmp/file", test::ByPlatform("Unknown picture file extension (.)",
+                                        "Unknown picture file extension (.bmp/file)")},
       {"dir.bmp\\file", "Unknown picture file extension (.)"},
       {"pic.", "Unknown picture file extension (.)"},
       {"", "Unknown picture file extension (.)"},
@@ -233,8 +258,19 @@ class RecordingView : public ControlView {
  public:
   explicit RecordingView(std::vector<std::string>& log) : log_(log) {}
   void Refresh(const ControlModel&, Change change) override { log_.push_back(Word(change)); }
-  std::string ShowPicture(const std::string& path, const std::string& bytes) override {
-    log_.push_back("picture " + path + " " + bytes);
+  void RefreshItems(const ControlModel& model, ItemChange change, std::int32_t index) override {
+    static const char* const kWords[] = {"inserted", "removed", "replaced", "cleared",
+                                         "all replaced"};
+    std::string line = std::string(kWords[static_cast<int>(change)]) + " " + std::to_string(index) +
+                       " of " + std::to_string(model.ItemCount());
+    if (change == ItemChange::Inserted || change == ItemChange::Replaced)
+      line += " " + model.Item(index);
+    log_.push_back(line);
+  }
+  std::string ShowPicture(const std::string& path, PictureFormat format,
+                          const std::string& bytes) override {
+    static const char* const kFormats[] = {"bmp", "ico", "wmf", "emf"};
+    log_.push_back("picture " + path + " " + kFormats[static_cast<int>(format)] + " " + bytes);
     return bytes == "broken" ? "Bitmap image is not valid" : "";
   }
   Bounds LabelSize(const std::string& caption) override {
@@ -242,9 +278,9 @@ class RecordingView : public ControlView {
     return Bounds{0, 0, 100 + static_cast<std::int32_t>(caption.size()), 17};
   }
   static std::string Word(Change change) {
-    static const char* const kWords[] = {"name",    "bounds",    "visible",  "enabled",
-                                         "caption", "checked",   "progress", "picture",
-                                         "items",   "selection", "focus",    "cursor"};
+    static const char* const kWords[] = {"name",      "bounds",  "visible",  "enabled",
+                                         "caption",   "checked", "progress", "picture",
+                                         "selection", "focus",   "cursor"};
     return kWords[static_cast<int>(change)];
   }
 
@@ -279,24 +315,26 @@ TEST_F(WindowModelTest, EverySystemChangeReachesTheViewAndNoUserChangeDoes) {
   edit.DeleteItem(0);
   edit.ClearItems();
   window.Focus(edit);
-  EXPECT_EQ(log,
-            (std::vector<std::string>{"name", "bounds", "bounds", "bounds", "bounds", "visible",
-                                      "enabled", "caption", "checked", "progress", "items",
-                                      "selection", "items", "selection", "items", "focus"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"name", "bounds", "bounds", "bounds", "bounds",
+                                           "visible", "enabled", "caption", "checked", "progress",
+                                           "inserted 0 of 1 i", "selection", "removed 0 of 0",
+                                           "selection", "cleared -1 of 0", "focus"}));
   log.clear();
-  edit.UserSetCaption("typed");
-  edit.UserSetChecked(true);
-  edit.UserSetSelectedIndex(-1);
-  edit.UserSetBounds(Bounds{1, 1, 1, 1});
+  edit.SetCaption("typed", Origin::User);
+  edit.SetChecked(true, Origin::User);
+  edit.SetSelectedIndex(-1, Origin::User);
+  edit.SetEdge(&Bounds::left, 1, Origin::User);
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(edit.Caption(), "typed");
+  EXPECT_EQ(edit.GetBounds().left, 1);
 
   RecordingWindowView windowView;
   window.SetView(&windowView);
-  window.SetTop(1);
-  window.SetLeft(2);
-  window.SetWidth(3);
-  window.SetHeight(4);
+  window.SetEdge(&Bounds::top, 1);
+  window.SetEdge(&Bounds::left, 2);
+  window.SetEdge(&Bounds::width, 3);
+  window.SetEdge(&Bounds::height, 4);
+  window.SetEdge(&Bounds::height, 5, Origin::User);
   window.SetCaption("c");
   window.SetVisible(true);
   window.SetWaitCursor(true);
@@ -304,8 +342,32 @@ TEST_F(WindowModelTest, EverySystemChangeReachesTheViewAndNoUserChangeDoes) {
   EXPECT_EQ(windowView.log, (std::vector<std::string>{"bounds", "bounds", "bounds", "bounds",
                                                       "caption", "visible", "cursor", "focus"}));
   EXPECT_EQ(window.State().bounds.width, 3);
+  EXPECT_EQ(window.State().bounds.height, 5);
   EXPECT_TRUE(window.State().waitCursor);
   window.SetView(nullptr);
+}
+
+// Each item change names the one item it concerns, so that a view changes one row.
+TEST_F(WindowModelTest, EveryItemChangeNamesItsItem) {
+  std::vector<std::string> log;
+  ControlModel& list = window.Create(ControlKind::ListBox);
+  list.SetView(std::make_unique<RecordingView>(log));
+  list.AddItem("same");
+  list.AddItem("same");
+  list.InsertItem(1, "same");
+  list.InsertItem(0, "first");
+  list.SetSelectedIndex(2);
+  list.DeleteItem(3);
+  list.ReplaceItem(1, "new");
+  list.ReplaceItem(2, "other");
+  list.DeleteItem(0);
+  list.SetItems({"x", "y"});
+  list.ClearItems();
+  EXPECT_EQ(log, (std::vector<std::string>{"inserted 0 of 1 same", "inserted 1 of 2 same",
+                                           "inserted 1 of 3 same", "inserted 0 of 4 first",
+                                           "selection", "removed 3 of 3", "replaced 1 of 3 new",
+                                           "replaced 2 of 3 other", "selection", "removed 0 of 2",
+                                           "all replaced -1 of 2", "cleared -1 of 0"}));
 }
 
 TEST_F(WindowModelTest, AViewDecodesThePictureAndMeasuresTheLabel) {
@@ -318,8 +380,8 @@ TEST_F(WindowModelTest, AViewDecodesThePictureAndMeasuresTheLabel) {
   bitmap.LoadPicture(good);
   EXPECT_EQ(ErrorOf([&] { bitmap.LoadPicture(bad); }), "Bitmap image is not valid");
   EXPECT_EQ(bitmap.PictureFile(), good);
-  EXPECT_EQ(log, (std::vector<std::string>{"picture " + good + " pixels", "picture",
-                                           "picture " + bad + " broken"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"picture " + good + " bmp pixels", "picture",
+                                           "picture " + bad + " bmp broken"}));
 
   log.clear();
   ControlModel& label = window.Create(ControlKind::Text);
@@ -353,10 +415,21 @@ TEST(HeadlessLabelSize, SixPixelsACharacterOfTheLongestLineAnd13ALine) {
     std::int32_t width, height;
   };
   const Case cases[] = {
-      {"", 0, 13},         {"abc", 18, 13}, {"ab\r\nabcd", 24, 26},  {"a\rb\nc", 6, 39},
-      {"line\n", 24, 26},  {"\n\n", 0, 39}, {"caf\xC3\xA9", 24, 13},  // UTF-8: four characters
-      {"caf\xE9", 24, 13},  // Windows-1252: four characters
+      {"", 0, 13},
+      {"abc", 18, 13},
+      {"ab\r\nabcd", 24, 26},
+      {"a\rb\nc", 6, 39},
+      {"line\n", 24, 26},
+      {"\n\n", 0, 39},
+      {"caf\xC3\xA9", 24, 13},  // UTF-8: four characters
+      {"caf\xE9", 24, 13},      // Windows-1252: four characters
       {"\t", 6, 13},
+      // A mnemonic's mark takes no room; "&&" shows one "&".
+      {"&Name:", 30, 13},
+      {"Tom && Jerry", 66, 13},
+      {"a&", 6, 13},
+      {"&&&x", 12, 13},
+      {"&caf\xC3\xA9", 24, 13},
   };
   for (const Case& c : cases) {
     const Bounds size = HeadlessLabelSize(c.caption);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
 #include "tools/zrtool/pack.h"
 #include "tools/zrtool/runner.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zrtool COMMAND ...\n"
-    "  zrtool pack SCRIPT OUTPUT [--embed] [--no-relaunch]\n"
+    "  zrtool pack SCRIPT OUTPUT [--embed] [--no-relaunch] [--runtime RUNTIME]\n"
     "                              copy the runtime to OUTPUT and write the scrambled\n"
     "                              script file beside it (OUTPUT's base name + .dll)\n"
     "  zrtool unpack FILE          print the plain lines of a script file or of an\n"
@@ -19,7 +20,8 @@ constexpr const char* kUsage =
     "                              temporary package\n"
     "  zrtool test SCRIPT [ACTION]...\n"
     "                              run a plain script headless and print the transcript\n"
-    "  zrtool COMMAND --help       help on one command\n";
+    "  zrtool COMMAND --help       help on one command\n"
+    "  zrtool --version            print zrtool's version\n";
 
 constexpr const char* kTestUsage =
     "usage: zrtool test SCRIPT [ACTION]...\n"
@@ -34,12 +36,15 @@ constexpr const char* kTestUsage =
     "Exit status: the script's own (0, or 1 after an application error); 2 for a usage error.\n";
 
 constexpr const char* kPackUsage =
-    "usage: zrtool pack SCRIPT OUTPUT [--embed] [--no-relaunch]\n"
+    "usage: zrtool pack SCRIPT OUTPUT [--embed] [--no-relaunch] [--runtime RUNTIME]\n"
     "Copies the runtime to OUTPUT and writes the scrambled script file beside it.\n"
     "  --embed         also embed the script inside OUTPUT (the file beside it still wins)\n"
     "  --no-relaunch   never relaunch from a read-only medium: OUTPUT runs in place there\n"
     "                  (as built, the runtime copies itself to the system directory and\n"
-    "                  starts that copy when it finds itself on a read-only medium)\n";
+    "                  starts that copy when it finds itself on a read-only medium)\n"
+    "  --runtime RUNTIME\n"
+    "                  the runtime to copy, such as a zr.exe built for Windows (default:\n"
+    "                  $ZR_RUNTIME, else the zr beside zrtool)\n";
 
 constexpr const char* kRunUsage =
     "usage: zrtool run SCRIPT\n"
@@ -65,12 +70,17 @@ bool WantsHelp(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zr::UseBinaryStandardStreams();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage("no command given");
   const std::string command = args[0];
   args.erase(args.begin());
   if (command == "--help" || command == "-h" || command == "help") {
     std::cout << kUsage;
+    return 0;
+  }
+  if (command == "--version") {
+    std::cout << "zrtool " ZR_VERSION "\n";
     return 0;
   }
   if (command == "test") {
@@ -93,11 +103,18 @@ int main(int argc, char** argv) {
     }
     zr::PackOptions options;
     std::vector<std::string> files;
-    for (const std::string& arg : args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+      const std::string& arg = args[i];
       if (arg == "--embed") {
         options.embed = true;
       } else if (arg == "--no-relaunch") {
         options.noRelaunch = true;
+      } else if (arg == "--runtime") {
+        if (i + 1 == args.size() || args[i + 1].empty()) {
+          std::cerr << "zrtool pack: --runtime needs the runtime's path\n" << kPackUsage;
+          return 2;
+        }
+        options.runtime = args[++i];
       } else if (arg.starts_with("--")) {
         std::cerr << "zrtool pack: unknown option " << arg << "\n" << kPackUsage;
         return 2;

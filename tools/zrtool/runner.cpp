@@ -1,17 +1,17 @@
 // The headless runner: start-up, the first run, then the actions in order.
 #include "tools/zrtool/runner.h"
 
-#include <limits.h>
-#include <stdlib.h>
 #include <cstdlib>
 #include <optional>
 
+#include "dialogs/dialog.h"
 #include "interpreter/run.h"
 #include "interpreter/text.h"
 #include "platform/errors.h"
 #include "platform/headless/fixed_clock.h"
 #include "platform/headless/headless_toolkit.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/host.h"
+#include "platform/native.h"
 #include "startup/program.h"
 
 namespace zr {
@@ -85,7 +85,9 @@ ControlModel* FindOnWindow(HeadlessToolkit& toolkit, const std::string& name,
   return nullptr;
 }
 
-std::string Bracket(const std::string& text) { return "[" + EscapeTranscript(text) + "]"; }
+std::string Bracket(const std::string& text) {
+  return std::string("[").append(EscapeTranscript(text)).append("]");
+}
 
 }  // namespace
 
@@ -119,8 +121,10 @@ std::vector<std::string> DumpLines(Interpreter& in) {
         case ControlKind::Combo: line += " text=" + Bracket(c.Caption()); [[fallthrough]];
         case ControlKind::ListBox: {
           std::string items;
-          for (const std::string& item : c.Items())
-            items += (items.empty() ? "" : "|") + EscapeTranscript(item);
+          for (const std::string& item : c.Items()) {
+            if (!items.empty()) items += '|';
+            items += EscapeTranscript(item);
+          }
           line += " items=[" + items + "] selected=" + std::to_string(c.SelectedIndex());
           break;
         }
@@ -139,31 +143,31 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
     return 2;
   }
   // The script is found by its full path, fixed once, as the runtime finds its own.
-  char resolved[PATH_MAX];
-  if (::realpath(script.c_str(), resolved) == nullptr) {
+  const std::optional<std::string> resolved = FullPath(script);
+  if (!resolved) {
     err << "zrtool test: cannot read script " << script << "\n";
     return 2;
   }
-  PosixFiles files;
+  NativeFiles files;
   try {
-    files.ReadFile(resolved);
+    files.ReadFile(*resolved);
   } catch (const PlatformError&) {
     err << "zrtool test: cannot read script " << script << "\n";
     return 2;
   }
 
-  PosixIniFiles ini(files);
+  NativeIniFiles ini(files);
   HeadlessToolkit toolkit(out, err, files);
   HeadlessShell shell(toolkit);
-  PosixProcess process(0, nullptr);
-  PosixClock systemClock;
+  NativeProcess process(0, nullptr);
+  NativeClock systemClock;
   std::optional<FixedClock> fixedClock;
   if (const char* fixed = std::getenv("ZR_TEST_TIME")) {
     if (const auto time = ParseLocalTime(fixed)) fixedClock.emplace(*time);
   }
   Clock& clock = fixedClock ? static_cast<Clock&>(*fixedClock) : systemClock;
   Platform platform{files, ini, shell, process, clock, toolkit};
-  Interpreter in(platform, ScriptSource{resolved, false, false});
+  Interpreter in(platform, ScriptSource{*resolved, false, false});
 
   const auto finish = [&](int status) {
     toolkit.WriteLine("exit: " + std::to_string(status));
@@ -186,9 +190,13 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
         for (const std::string& line : DumpLines(in)) toolkit.WriteLine(line);
         break;
       case ActionKind::Click: {
-        // A button the user cannot reach (hidden, disabled, or on a hidden window) cannot
-        // be clicked either.
-        ControlModel* button = FindOnWindow(toolkit, action.name, {ControlKind::Button});
+        // The button is found in ControlTable, as the script's commands find it: one whose
+        // creation failed is out of reach. A button the user cannot reach (hidden, disabled,
+        // or on a hidden window) cannot be clicked either. A button without a name is found
+        // by the empty name.
+        const std::optional<FoundControl> found =
+            FindControl(in, TrimSpaces(action.name), {ControlKind::Button});
+        Control* button = found ? found->control : nullptr;
         if (button == nullptr || !button->Visible() || !button->Enabled() ||
             !toolkit.Window().visible) {
           toolkit.WriteLine("no-button: " + EscapeTranscript(action.name));
@@ -205,7 +213,7 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
           toolkit.WriteLine("no-control: " + EscapeTranscript(action.name));
           break;
         }
-        field->UserSetCaption(action.value);
+        field->SetCaption(action.value, Origin::User);
         break;
       }
       case ActionKind::Select: {
@@ -217,9 +225,9 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
         }
         // An index with no item clears the selection, as -1 does; a combo box keeps its text.
         // Picking an item from a combo box's drop-down makes it the box's text.
-        list->UserSetSelectedIndex(ToInteger(action.value));
+        list->SetSelectedIndex(ToInteger(action.value), Origin::User);
         if (list->Kind() == ControlKind::Combo && list->SelectedIndex() >= 0)
-          list->UserSetCaption(list->Item(list->SelectedIndex()));
+          list->SetCaption(list->Item(list->SelectedIndex()), Origin::User);
         break;
       }
       case ActionKind::Check: {
@@ -229,7 +237,7 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
           toolkit.WriteLine("no-control: " + EscapeTranscript(action.name));
           break;
         }
-        box->UserSetChecked(action.value == "1");
+        box->SetChecked(action.value == "1", Origin::User);
         break;
       }
     }

@@ -1,0 +1,124 @@
+// The call of a routine from a row of the function table, made from the routine's own
+// signature at compile time: a routine takes the context it needs (Interpreter&, Clock&)
+// and then its prepared arguments in the row's order, as texts, integers or reals.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "expressions/functions.h"
+#include "platform/clock.h"
+
+namespace zr {
+
+namespace routine_call {
+
+// How a routine's parameter of type P is filled: from the context, or from the prepared
+// argument at a position. A parameter of any other type does not compile.
+template <typename P>
+struct Param;
+
+template <>
+struct Param<Interpreter&> {
+  static constexpr bool kArgument = false;
+  static Interpreter& From(Interpreter& in, const FnArgs&, std::size_t) { return in; }
+};
+template <>
+struct Param<Clock&> {
+  static constexpr bool kArgument = false;
+  static Clock& From(Interpreter& in, const FnArgs&, std::size_t) { return in.platform.clock; }
+};
+template <>
+struct Param<std::string_view> {
+  static constexpr bool kArgument = true;
+  static constexpr Conv kConv = Conv::Text;
+  static std::string_view From(Interpreter&, const FnArgs& a, std::size_t i) { return a.text[i]; }
+};
+template <>
+struct Param<std::int32_t> {
+  static constexpr bool kArgument = true;
+  static constexpr Conv kConv = Conv::Integer;
+  static std::int32_t From(Interpreter&, const FnArgs& a, std::size_t i) { return a.integer[i]; }
+};
+template <>
+struct Param<Real> {
+  static constexpr bool kArgument = true;
+  static constexpr Conv kConv = Conv::Real;
+  static Real From(Interpreter&, const FnArgs& a, std::size_t i) { return a.real[i]; }
+};
+
+// The result code that a routine's return type R stands for.
+template <typename R>
+struct Result;
+template <>
+struct Result<std::string> {
+  static constexpr ResultCode kCode = ResultCode::Text;
+};
+template <>
+struct Result<std::int32_t> {
+  static constexpr ResultCode kCode = ResultCode::Decimal;
+};
+template <>
+struct Result<Real> {
+  static constexpr ResultCode kCode = ResultCode::TwoDecimals;
+};
+
+template <auto F, typename Signature = decltype(F)>
+struct Adapter;
+
+template <auto F, typename R, typename... P>
+struct Adapter<F, R (*)(P...)> {
+  static constexpr std::size_t kCount = sizeof...(P);
+  static constexpr std::array<bool, kCount> kArgument{Param<P>::kArgument...};
+
+  // For each parameter, the position of the prepared argument it takes.
+  static constexpr std::array<std::size_t, kCount> kPosition = [] {
+    std::array<std::size_t, kCount> position{};
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < kCount; ++i) {
+      position[i] = next;
+      if (kArgument[i]) ++next;
+    }
+    return position;
+  }();
+
+  template <typename Q>
+  static constexpr Conv ConvOf() {
+    if constexpr (Param<Q>::kArgument)
+      return Param<Q>::kConv;
+    else
+      return Conv::Text;
+  }
+  static constexpr std::array<Conv, kCount> kConv{ConvOf<P>()...};
+
+  // The conversion of each argument the routine takes, in order.
+  static constexpr FixedList<Conv, kMaxArgs> kTakes = [] {
+    FixedList<Conv, kMaxArgs> takes;
+    for (std::size_t i = 0; i < kCount; ++i)
+      if (kArgument[i]) takes.Append(kConv[i]);
+    return takes;
+  }();
+
+  static constexpr ResultCode kGives = Result<R>::kCode;
+
+  static FnValue Call(Interpreter& in, const FnArgs& a) {
+    return Invoke(in, a, std::index_sequence_for<P...>{});
+  }
+  template <std::size_t... I>
+  static FnValue Invoke([[maybe_unused]] Interpreter& in, [[maybe_unused]] const FnArgs& a,
+                        std::index_sequence<I...>) {
+    return F(Param<P>::From(in, a, kPosition[I])...);
+  }
+};
+
+}  // namespace routine_call
+
+// The row's call of the routine [F], with what [F] takes and gives.
+template <auto F>
+inline constexpr RoutineRef Call{&routine_call::Adapter<F>::Call, routine_call::Adapter<F>::kTakes,
+                                 routine_call::Adapter<F>::kGives};
+
+}  // namespace zr
