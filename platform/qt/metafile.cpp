@@ -179,6 +179,20 @@ struct DeviceContext {
   std::optional<QPainterPath> clip;
 };
 
+// How long [path] is at most: the length of the polygon through its points, curves' control
+// points included, which no curve between them exceeds. Qt's own measure of a curve recurses
+// without end on coordinates far out, so it is not asked.
+double OutlineLength(const QPainterPath& path) {
+  double length = 0;
+  for (int i = 1; i < path.elementCount(); ++i) {
+    const QPainterPath::Element to = path.elementAt(i);
+    if (to.isMoveTo()) continue;
+    const QPainterPath::Element from = path.elementAt(i - 1);
+    length += std::hypot(to.x - from.x, to.y - from.y);
+  }
+  return length;
+}
+
 // Plays drawing records onto an image. Coordinates arrive in logical units and are taken to
 // image pixels through the world transform, the window-to-viewport mapping and the
 // device-to-image transform.
@@ -540,7 +554,7 @@ class Player {
       // Qt lays every dash of a line out, inside the picture or not: a dashed line that
       // would take more dashes than a picture can show is drawn solid.
       if (pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen &&
-          path.length() / std::max(pen.widthF(), 1.0) > kMaxDashUnits)
+          !(OutlineLength(path) / std::max(pen.widthF(), 1.0) <= kMaxDashUnits))
         pen.setStyle(Qt::SolidLine);
       if (pen.style() != Qt::NoPen) painter_.strokePath(path, pen);
     }
