@@ -1,6 +1,9 @@
 // Textual evaluation: references and calls are replaced, results are never scanned again.
 #include "expressions/evaluate.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "expressions/functions.h"
 #include "expressions/variables.h"
 #include "interpreter/errors.h"
@@ -10,27 +13,32 @@ namespace zr {
 
 namespace {
 
-// Calls nest through EvaluateExpression and CallFunction; past this depth the script is
-// told so instead of the process running out of stack.
-constexpr int kMaxEvaluationDepth = 256;
+// Calls nest through EvaluateExpression and CallFunction, each level a stretch of the
+// thread's stack. Evaluation goes as deep as the stack allows and stops with an error while
+// a reserve is left below it for the deepest call that does not nest (a prompt or another
+// toolkit call): a quarter of the stack, at most 256 KB.
+constexpr std::uintptr_t kStackReserve = 256 * 1024;
+// Where the platform cannot tell where the stack ends, it is taken to end this far below
+// the frame of the first evaluation.
+constexpr std::uintptr_t kAssumedStack = 1024 * 1024;
 
-class DepthGuard {
- public:
-  explicit DepthGuard(Interpreter& in) : in_(in) {
-    if (++in_.evaluationDepth > kMaxEvaluationDepth) {
-      in_.evaluationDepth = 0;
-      ReportError(in_, "ERROR - Expression nested too deeply");
-    }
+// Reports "ERROR - Expression nested too deeply" when the calling frame stands below the
+// floor of the stack.
+void GuardStack(Interpreter& in) {
+  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (in.stackFloor == 0) {
+    std::uintptr_t limit = in.platform.process.StackLimit();
+    if (limit == 0 || limit >= here) limit = here > kAssumedStack ? here - kAssumedStack : 0;
+    in.stackFloor = limit + std::min(kStackReserve, (here - limit) / 4);
   }
-  ~DepthGuard() {
-    if (in_.evaluationDepth > 0) --in_.evaluationDepth;
-  }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
+  if (here < in.stackFloor) ReportError(in, "ERROR - Expression nested too deeply");
+}
 
- private:
-  Interpreter& in_;
-};
+// Appends [piece] to [result], unless the text would grow past the longest text.
+void Append(Interpreter& in, std::string& result, std::string_view piece) {
+  CheckTextLength(in, result.size() + piece.size());
+  result.append(piece);
+}
 
 // The position of the first "%" or "@" in [s] from [from] on, or the end of [s].
 size_t NextSpecial(std::string_view s, size_t from) {
@@ -39,6 +47,10 @@ size_t NextSpecial(std::string_view s, size_t from) {
 }
 
 }  // namespace
+
+void CheckTextLength(Interpreter& in, std::size_t length) {
+  if (length > in.longestText) ReportError(in, "ERROR - Text too long");
+}
 
 std::string_view Unquoted(Interpreter& in, std::string_view text) {
   const std::string_view s = TrimSpaces(text);
@@ -65,7 +77,7 @@ std::string_view ParenGroup(Interpreter& in, std::string_view text) {
 }
 
 std::string EvaluateExpression(Interpreter& in, std::string_view text) {
-  DepthGuard guard(in);
+  GuardStack(in);
   const std::string_view s = Unquoted(in, text);
   // A text without references or calls, and a lone reference, are the common cases.
   const size_t first = NextSpecial(s, 0);
@@ -85,21 +97,21 @@ std::string EvaluateExpression(Interpreter& in, std::string_view text) {
     const char c = s[i];
     if (c == '%' && (i == 0 || s[i - 1] != '\\')) {
       const std::string_view name = i + 1 < s.size() ? s.substr(i + 1, 1) : "";
-      result += GetVariable(in, name);
+      Append(in, result, GetVariable(in, name));
       i += 2;
     } else if (c == '@') {
       const std::string_view rest = s.substr(i);
       const std::string_view name = HeadWord(rest);
       const std::string_view after = rest.substr(name.size());
       const std::string_view group = ParenGroup(in, after);
-      result += CallFunction(in, name, group);
+      Append(in, result, CallFunction(in, name, group));
       // Blanks between the name and its group are passed over with the call; the group
       // was found, so [after] holds a non-blank character.
       i += name.size() + after.find_first_not_of(' ') + group.size();
     } else {
       // Plain characters up to the next reference or call go over at once.
       const size_t next = NextSpecial(s, i + 1);
-      result.append(s.substr(i, next - i));
+      Append(in, result, s.substr(i, next - i));
       i = next;
     }
   }

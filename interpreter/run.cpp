@@ -360,7 +360,7 @@ void Start(Interpreter& in, std::string_view label) {
   run.running = label.empty();
   while (run.nextLine < lines && !run.ended) {
     in.state.CurrentLine = run.nextLine++;
-    in.evaluationDepth = 0;
+    if (in.lineCap != 0 && ++in.linesCarriedOut > in.lineCap) throw ProgramEnd{0};
     HandleLine(in, run);
   }
 }

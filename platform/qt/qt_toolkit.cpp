@@ -116,6 +116,8 @@ class QtControlView : public ControlView {
   void ShowAccessibleName(const ControlModel& model);
   void ShowSelection(const ControlModel& model);
 
+  QtToolkit& toolkit_;
+  const ControlModel& model_;
   ControlKind kind_;
   QPointer<QWidget> widget_;
   // Set while the view changes its widget, so that the widget's signals are not taken for
@@ -152,6 +154,8 @@ class QtToolkit final : public ModelToolkit, public WindowView {
 
   // A click on [button]: its run, unless the program is ending or a run is going on.
   void Click(Control& button);
+  // The button whose click is running, if any.
+  const Control* Clicking() const { return clicking_; }
 
  private:
   void ShowBounds();
@@ -177,6 +181,7 @@ class QtToolkit final : public ModelToolkit, public WindowView {
   QMargins usedMargins_;
   std::array<QPointer<QFileDialog>, 2> fileDialogs_;
   bool running_ = false;
+  const Control* clicking_ = nullptr;
   bool ended_ = false;
   int endStatus_ = 0;
   // ZR_EXIT_AFTER_SHOW=1: the program ends once its window has been shown, and no box
@@ -267,7 +272,7 @@ constexpr std::array<WidgetFactory, kControlKindCount> kWidgetFactories = {
 // The wait cursor belongs to the window itself: a control shows its own cursor, or the
 // arrow.
 QtControlView::QtControlView(QtToolkit& toolkit, ControlModel& model, QWidget* window)
-    : kind_(model.Kind()) {
+    : toolkit_(toolkit), model_(model), kind_(model.Kind()) {
   widget_ =
       kWidgetFactories[static_cast<size_t>(kind_)](WidgetMaking{toolkit, model, *this, window});
   if (!widget_->testAttribute(Qt::WA_SetCursor)) widget_->setCursor(Qt::ArrowCursor);
@@ -277,13 +282,19 @@ QtControlView::QtControlView(QtToolkit& toolkit, ControlModel& model, QWidget* w
   widget_->setVisible(model.Visible());
 }
 
-// The widget goes later, not now: the control may be destroyed from inside its own click.
+// The widget goes at once, with its picture or items, so that a run that makes and clears
+// controls over and over does not pile them up; only the button whose click is running
+// goes later, since its run is inside its own signal.
 QtControlView::~QtControlView() {
   for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
   if (!widget_) return;
   widget_->hide();
   widget_->setObjectName(QString());
-  widget_->deleteLater();
+  if (toolkit_.Clicking() == &model_) {
+    widget_->deleteLater();
+  } else {
+    delete widget_.data();
+  }
 }
 
 void QtControlView::Refresh(const ControlModel& model, Change change) {
@@ -613,6 +624,11 @@ void QtToolkit::FinishShow() {
 void QtToolkit::Click(Control& button) {
   if (ended_ || running_ || !click_) return;
   FlagScope scope(running_);
+  struct Clicking {
+    const Control*& at;
+    ~Clicking() { at = nullptr; }
+  } clicking{clicking_};
+  clicking_ = &button;
   click_(button);
 }
 
