@@ -2,8 +2,11 @@
 // command words that hands every other line, cut and prepared, to its owner.
 #include "interpreter/run.h"
 
+#include <deque>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "commands/system.h"
 #include "dialogs/dialog.h"
@@ -21,6 +24,46 @@ namespace zr {
 namespace {
 
 using F = const CommandArgs&;
+
+// What one stored line is, worked out the first time a run meets it and kept with the lines.
+struct LineRecord {
+  enum class Kind : std::uint8_t {
+    Unknown,  // not yet looked at
+    Empty,
+    Label,
+    If,
+    Else,
+    End,
+    Assignment,
+    Command,
+  };
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  Kind kind = Kind::Unknown;
+  // The index of the row of the line's head word in the table of command words, or kNoRow.
+  std::uint8_t row = 0;
+  // A label line: the number of its label; an assignment or a command line: its entry in
+  // what the version has worked out for the lines that ran, kNone before the line ran.
+  std::uint32_t index = kNone;
+};
+constexpr std::uint8_t kNoRow = UINT8_MAX;
+
+}  // namespace
+
+// The lines of one run and what is derived from them. A run whose lines are equal to the
+// last run's takes the last run's version as it stands.
+struct ScriptVersion {
+  explicit ScriptVersion(ScriptLineList l) : lines(std::move(l)), records(lines.size()) {}
+  ScriptLineList lines;
+  std::vector<LineRecord> records;
+  // The label of each label line, lower-cased, numbered in the order first met.
+  std::unordered_map<std::string, std::uint32_t> labels;
+  // Whether every line has been looked at, so that every label is numbered.
+  bool everyLineSeen = false;
+  // An assignment line's trimmed sides, a command line's raw fields.
+  std::deque<LineFields> fields;
+};
+
+namespace {
 
 // --- the control-flow words ---
 
@@ -50,14 +93,12 @@ void UntilWord(Interpreter& in, RunState& run, F a) {
   }
 }
 
-// The lower-cased head word of stored line [index].
-std::string LineWord(const Interpreter& in, std::int32_t index) {
-  return LowerAscii(HeadWord(TrimSpaces(in.state.ScriptLines[index])));
-}
-
 // Leaves the [count] innermost loops: the run goes on after the "until" that closes the
 // outermost of them, found by counting "repeat" and "until" lines onwards. A label line
 // met first ends the search there.
+const LineRecord& RecordOf(Interpreter& in, std::int32_t index);
+bool IsRow(const LineRecord& record, std::string_view word);
+
 void BreakWord(Interpreter& in, RunState& run, F a) {
   const std::string& v = a.field[2];
   if (!IsNumericText(v)) ReportError(in, "ERROR - Break parameter not numeric");
@@ -72,11 +113,11 @@ void BreakWord(Interpreter& in, RunState& run, F a) {
   int depth = 0;
   std::int32_t j = run.nextLine;
   for (; j < lines; ++j) {
-    if (TrimSpaces(in.state.ScriptLines[j]).starts_with(':')) break;
-    const std::string word = LineWord(in, j);
-    if (word == "repeat") {
+    const LineRecord& record = RecordOf(in, j);
+    if (record.kind == LineRecord::Kind::Label) break;
+    if (IsRow(record, "repeat")) {
       ++depth;
-    } else if (word == "until") {
+    } else if (IsRow(record, "until")) {
       if (depth > 0) {
         --depth;
       } else if (--remaining == 0) {
@@ -194,11 +235,17 @@ constexpr bool RowsAreWellFormed() {
 }
 static_assert(RowsAreWellFormed(), "every command row prepares only the fields it cuts");
 
-// Command words match without regard to the case of A to Z.
-const CommandRow* FindCommand(std::string_view word) {
-  for (const CommandRow& row : kCommands)
-    if (EqualsIgnoringAsciiCase(row.word, word)) return &row;
-  return nullptr;
+static_assert(std::size(kCommands) < kNoRow, "every row has an index that fits a line record");
+
+// The index of the row of [word] (matched without regard to the case of A to Z), or kNoRow.
+std::uint8_t FindCommand(std::string_view word) {
+  for (std::uint8_t i = 0; i < std::size(kCommands); ++i)
+    if (EqualsIgnoringAsciiCase(kCommands[i].word, word)) return i;
+  return kNoRow;
+}
+
+bool IsRow(const LineRecord& record, std::string_view word) {
+  return record.row != kNoRow && kCommands[record.row].word == word;
 }
 
 // Cuts the argument text of a line of [row] into its raw fields.
@@ -256,47 +303,84 @@ CommandArgs PrepareFields(Interpreter& in, const CommandRow& row, const LineFiel
   return args;
 }
 
-// The shape of stored line [index], worked out once per run.
-const LineShape& ShapeOf(Interpreter& in, RunState& run, std::int32_t index) {
-  LineShape& shape = run.shapes[static_cast<size_t>(index)];
-  if (shape.kind != LineShape::Kind::Unknown) return shape;
-  shape.line = TrimSpaces(in.state.ScriptLines[static_cast<size_t>(index)]);
-  shape.head = HeadWord(shape.line);
-  if (shape.line.empty()) {
-    shape.kind = LineShape::Kind::Empty;
-  } else if (shape.line.front() == ':') {
-    shape.kind = LineShape::Kind::Label;
-  } else if (EqualsIgnoringAsciiCase(shape.head, "if")) {
-    shape.kind = LineShape::Kind::If;
-  } else if (EqualsIgnoringAsciiCase(shape.head, "else")) {
-    shape.kind = LineShape::Kind::Else;
-  } else if (EqualsIgnoringAsciiCase(shape.head, "end")) {
-    shape.kind = LineShape::Kind::End;
-  } else if (shape.line.front() == '%') {
-    shape.kind = LineShape::Kind::Assignment;
-    std::array<std::string_view, 2> sides;
-    SplitFields(shape.line, '=', sides);
-    shape.fields[1] = TrimSpaces(sides[0]);
-    shape.fields[2] = TrimSpaces(sides[1]);
+// The version of the script that the current run's lines belong to.
+ScriptVersion& Version(Interpreter& in) { return *in.version; }
+
+// Works out what stored line [index] is.
+const LineRecord& Classify(ScriptVersion& version, std::int32_t index) {
+  LineRecord& record = version.records[static_cast<size_t>(index)];
+  const std::string_view line = TrimSpaces(version.lines[static_cast<size_t>(index)]);
+  const std::string_view head = HeadWord(line);
+  using Kind = LineRecord::Kind;
+  record.row = FindCommand(head);
+  if (line.empty()) {
+    record.kind = Kind::Empty;
+  } else if (line.front() == ':') {
+    record.kind = Kind::Label;
+    const auto [at, added] = version.labels.try_emplace(
+        LowerAscii(line.substr(1)), static_cast<std::uint32_t>(version.labels.size()));
+    record.index = at->second;
+  } else if (EqualsIgnoringAsciiCase(head, "if")) {
+    record.kind = Kind::If;
+  } else if (EqualsIgnoringAsciiCase(head, "else")) {
+    record.kind = Kind::Else;
+  } else if (EqualsIgnoringAsciiCase(head, "end")) {
+    record.kind = Kind::End;
+  } else if (line.front() == '%') {
+    record.kind = Kind::Assignment;
   } else {
-    shape.kind = LineShape::Kind::Command;
-    shape.row = FindCommand(shape.head);
-    if (shape.row != nullptr) CutFields(*shape.row, shape.line, shape.head, shape.fields);
+    record.kind = Kind::Command;
   }
-  return shape;
+  return record;
 }
 
-void HandleLine(Interpreter& in, RunState& run) {
-  const LineShape& shape = ShapeOf(in, run, in.state.CurrentLine);
-  using Kind = LineShape::Kind;
-  switch (shape.kind) {
+// The fields of assignment or command line [index], cut the first time the line runs.
+const LineFields& FieldsOf(Interpreter& in, std::int32_t index) {
+  ScriptVersion& version = Version(in);
+  LineRecord& record = version.records[static_cast<size_t>(index)];
+  if (record.index != LineRecord::kNone) return version.fields[record.index];
+  const std::string_view line = TrimSpaces(version.lines[static_cast<size_t>(index)]);
+  LineFields& fields = version.fields.emplace_back();
+  if (record.kind == LineRecord::Kind::Assignment) {
+    std::array<std::string_view, 2> sides;
+    SplitFields(line, '=', sides);
+    fields[1] = TrimSpaces(sides[0]);
+    fields[2] = TrimSpaces(sides[1]);
+  } else if (record.row != kNoRow) {
+    CutFields(kCommands[record.row], line, HeadWord(line), fields);
+  }
+  record.index = static_cast<std::uint32_t>(version.fields.size() - 1);
+  return fields;
+}
+
+// What stored line [index] is, worked out the first time any run meets it.
+inline const LineRecord& RecordOf(ScriptVersion& version, std::int32_t index) {
+  const LineRecord& record = version.records[static_cast<size_t>(index)];
+  if (record.kind != LineRecord::Kind::Unknown) return record;
+  return Classify(version, index);
+}
+
+const LineRecord& RecordOf(Interpreter& in, std::int32_t index) {
+  return RecordOf(Version(in), index);
+}
+
+[[noreturn]] void UnknownCommand(Interpreter& in, std::int32_t index) {
+  const std::string_view line = TrimSpaces(in.state.ScriptLines[static_cast<size_t>(index)]);
+  ReportError(in, "Unknown Command \"" + LowerAscii(HeadWord(line)) + "\"");
+}
+
+void HandleLine(Interpreter& in, ScriptVersion& version, RunState& run, std::uint32_t startLabel) {
+  const std::int32_t index = in.state.CurrentLine;
+  const LineRecord& record = RecordOf(version, index);
+  using Kind = LineRecord::Kind;
+  switch (record.kind) {
     case Kind::Unknown:
     case Kind::Empty: return;
     case Kind::Label:
       if (run.startLabel.empty()) {
         run.ended = true;
       } else {
-        run.running = EqualsIgnoringAsciiCase(shape.line.substr(1), TrimSpaces(run.startLabel));
+        run.running = record.index == startLabel;
       }
       return;
     case Kind::If:
@@ -319,40 +403,57 @@ void HandleLine(Interpreter& in, RunState& run) {
 
   if (!run.running) return;
 
-  if (shape.kind == Kind::Assignment) {
-    Assign(in, shape.fields[1], shape.fields[2]);
+  if (record.kind == Kind::Assignment) {
+    const LineFields& sides = FieldsOf(in, index);
+    Assign(in, sides[1], sides[2]);
     return;
   }
 
   // "if" while running, and "else" or "end" with no open block, are commands too.
-  if (shape.kind == Kind::Command) {
-    if (shape.row == nullptr) ReportError(in, "Unknown Command \"" + LowerAscii(shape.head) + "\"");
-    shape.row->handler(in, run, PrepareFields(in, *shape.row, shape.fields));
-    return;
-  }
-  const CommandRow* row = FindCommand(shape.head);
-  if (row == nullptr) ReportError(in, "Unknown Command \"" + LowerAscii(shape.head) + "\"");
-  LineFields cut;
-  CutFields(*row, shape.line, shape.head, cut);
-  row->handler(in, run, PrepareFields(in, *row, cut));
+  if (record.row == kNoRow) UnknownCommand(in, index);
+  const CommandRow& row = kCommands[record.row];
+  row.handler(in, run, PrepareFields(in, row, FieldsOf(in, index)));
 }
 
 }  // namespace
 
 std::span<const CommandRow> CommandTable() { return kCommands; }
 
+// The version that the lines just loaded belong to: the last run's when they are equal to
+// its lines (the run then holds the kept text), else a new one.
+void TakeVersion(Interpreter& in) {
+  ScriptLineList& lines = in.state.ScriptLines;
+  if (in.version && in.version->lines.SameText(lines)) {
+    lines = in.version->lines;
+    return;
+  }
+  in.version.reset();
+  in.version = std::make_shared<ScriptVersion>(lines);
+}
+
 void Start(Interpreter& in, std::string_view label) {
   in.state.ScriptLines.clear();
   LoadScript(in);
+  TakeVersion(in);
   const auto lines = static_cast<std::int32_t>(in.state.ScriptLines.size());
   RunState run;
-  run.shapes.resize(static_cast<size_t>(lines));
   run.startLabel = std::string(label);
   run.running = label.empty();
+  // The number of the label lines that bear the start label, if any line does.
+  std::uint32_t startLabel = LineRecord::kNone;
+  ScriptVersion& version = Version(in);
+  if (!label.empty()) {
+    // Label lines are numbered as they are met, so every line is looked at first.
+    if (!version.everyLineSeen)
+      for (std::int32_t i = 0; i < lines; ++i) RecordOf(version, i);
+    version.everyLineSeen = true;
+    const auto found = version.labels.find(LowerAscii(TrimSpaces(label)));
+    if (found != version.labels.end()) startLabel = found->second;
+  }
   while (run.nextLine < lines && !run.ended) {
     in.state.CurrentLine = run.nextLine++;
     in.evaluationDepth = 0;
-    HandleLine(in, run);
+    HandleLine(in, version, run, startLabel);
   }
 }
 

@@ -39,21 +39,9 @@ using PerField = std::array<T, kMaxFields + 1>;
 // sides.
 using LineFields = PerField<std::string_view>;
 
-// What a script line is, worked out the first time a run meets it. The views point into
-// the run's stored lines, which stay as they are until the run ends.
-struct LineShape {
-  enum class Kind : std::uint8_t { Unknown, Empty, Label, If, Else, End, Assignment, Command };
-  Kind kind = Kind::Unknown;
-  std::string_view line;  // trimmed
-  std::string_view head;  // the head word
-  const CommandRow* row = nullptr;
-  LineFields fields{};
-};
-
 // The state of one run; it belongs to one call of Start.
 struct RunState {
   std::string startLabel;
-  std::vector<LineShape> shapes;
   bool running = true;
   std::array<IfLevel, kIfCapacity> ifs{};
   int ifCount = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "interpreter/script_lines.h"
 #include "platform/platform.h"
 
 namespace zr {
@@ -43,7 +44,7 @@ struct VariableEntry {
 };
 
 struct InterpreterState {
-  std::vector<std::string> ScriptLines;
+  ScriptLineList ScriptLines;
   std::int32_t CurrentLine = 0;
   std::string OwnImage;
   ControlTable controls;
@@ -60,14 +61,30 @@ struct ScriptSource {
   bool readSection = true;
 };
 
-// Everything an operation of the system works with: the platform, the state, and how deep
-// the evaluation of nested calls has gone.
+// What the loop derives from the lines of one run: how each line is shaped, the labels, and
+// what each line compiles to. It is kept with the lines and serves every later run whose
+// lines are equal.
+struct ScriptVersion;
+
+// Where the script section lies in OwnImage: found once, as OwnImage is read once.
+struct SectionPlace {
+  std::size_t begin = 0;
+  std::size_t size = 0;
+};
+
+// Everything an operation of the system works with: the platform, the state, what is derived
+// from the state and kept, and how deep the evaluation of nested calls has gone.
 struct Interpreter {
   Interpreter(Platform& p, ScriptSource s) : platform(p), source(std::move(s)) {}
   Platform& platform;
   ScriptSource source;
   InterpreterState state;
   int evaluationDepth = 0;
+  // What the last run's lines were compiled to, for the next run whose lines are the same.
+  std::shared_ptr<ScriptVersion> version;
+  // The place of the section "ZR" in OwnImage once looked for; forgotten when OwnImage is
+  // read again.
+  std::optional<SectionPlace> section;
   // For each lower-cased one-byte name, its first slot in VariableTable, or -1: kept by the
   // variables' own code as it fills the table, so that lookups need not scan it.
   std::array<std::int8_t, 256> variableSlot = [] {
