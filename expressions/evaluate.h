@@ -1,6 +1,7 @@
 // The evaluation of argument texts: quotes, variable references and @function calls.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,8 @@ namespace zr {
 std::string StripQuotes(Interpreter& in, std::string_view text);
 // StripQuotes as a view into [text].
 std::string_view Unquoted(Interpreter& in, std::string_view text);
+// Unquoted without the error: nothing where it would report it.
+std::optional<std::string_view> TryUnquoted(std::string_view text);
 // The parenthesised group at the start of [text] (trimmed), both parentheses included;
 // "ERROR - Syntax error - too few/many parenthesis" when it never closes.
 std::string_view ParenGroup(Interpreter& in, std::string_view text);

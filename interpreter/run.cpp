@@ -2,7 +2,6 @@
 // command words that hands every other line, cut and prepared, to its owner.
 #include "interpreter/run.h"
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -10,9 +9,11 @@
 
 #include "commands/system.h"
 #include "dialogs/dialog.h"
+#include "expressions/compiled.h"
 #include "expressions/evaluate.h"
 #include "expressions/parse.h"
 #include "expressions/variables.h"
+#include "interpreter/blocks.h"
 #include "interpreter/commands.h"
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
@@ -23,7 +24,7 @@ namespace zr {
 
 namespace {
 
-using F = const CommandArgs&;
+using F = CommandArgs&;
 
 // What one stored line is, worked out the first time a run meets it and kept with the lines.
 struct LineRecord {
@@ -49,18 +50,55 @@ constexpr std::uint8_t kNoRow = UINT8_MAX;
 
 }  // namespace
 
+// A step of preparing a command line's fields that has to wait for the run: an evaluation,
+// a trim or a quote removal on a field that an evaluation made, or the quotation error of a
+// field's quotes, met at its place among the steps.
+struct FieldStep {
+  enum class Kind : std::uint8_t { Evaluate, EvaluateAgain, Trim, Unquote, QuotationError };
+  Kind kind = Kind::Evaluate;
+  std::uint8_t field = 0;
+  ExpressionRef expression;
+};
+
+// A command line as the run carries it out: its row, the texts of its fields as the steps
+// that need no run make them (parts of the line), and the steps left for the run.
+struct CompiledCommand {
+  std::uint8_t row = 0;
+  std::uint8_t stepCount = 0;
+  PerField<ScriptLineList::Span> fields{};
+  std::array<FieldStep, kMaxFields + 1> steps{};
+};
+
+// An assignment line: the name after the "%" (a part of the line) and the right side.
+struct CompiledAssignment {
+  ScriptLineList::Span name;
+  ExpressionRef value;
+};
+
 // The lines of one run and what is derived from them. A run whose lines are equal to the
 // last run's takes the last run's version as it stands.
 struct ScriptVersion {
-  explicit ScriptVersion(ScriptLineList l) : lines(std::move(l)), records(lines.size()) {}
+  explicit ScriptVersion(ScriptLineList l)
+      : lines(std::move(l)), records(lines.size()), expressions(lines.Text()) {}
+  std::string_view TextAt(ScriptLineList::Span span) const {
+    return lines.Text().substr(span.begin, span.end - span.begin);
+  }
+  ScriptLineList::Span SpanOf(std::string_view part) const {
+    const auto begin =
+        part.empty() ? 0 : static_cast<std::uint32_t>(part.data() - lines.Text().data());
+    return {begin, begin + static_cast<std::uint32_t>(part.size())};
+  }
+
   ScriptLineList lines;
   std::vector<LineRecord> records;
   // The label of each label line, lower-cased, numbered in the order first met.
   std::unordered_map<std::string, std::uint32_t> labels;
   // Whether every line has been looked at, so that every label is numbered.
   bool everyLineSeen = false;
-  // An assignment line's trimmed sides, a command line's raw fields.
-  std::deque<LineFields> fields;
+  // What the lines that ran compile to.
+  CompiledExpressions expressions;
+  Blocks<CompiledAssignment> assignments;
+  Blocks<CompiledCommand> commands;
 };
 
 namespace {
@@ -68,9 +106,10 @@ namespace {
 // --- the control-flow words ---
 
 void IfWord(Interpreter& in, RunState& run, F a) {
-  const std::string& v = a.field[1];
-  if (!IsNumericText(v)) ReportError(in, "ERROR - IF requires boolean condition");
-  const std::int32_t n = ToInteger(TrimSpaces(v));
+  Value& v = a.field[1];
+  if (!v.Numeric()) ReportError(in, "ERROR - IF requires boolean condition");
+  // A number's text has no blanks around it.
+  const std::int32_t n = v.IsNumber() ? v.Integer() : ToInteger(TrimSpaces(v.Text()));
   // A number other than the two truth values would leave the branch undecided.
   if (n != kTrue && n != kFalse) ReportError(in, "ERROR - IF requires boolean condition");
   if (run.ifCount == kIfCapacity) ReportError(in, "ERROR - Too many nested IF blocks (at most 16)");
@@ -84,7 +123,7 @@ void RepeatWord(Interpreter& in, RunState& run, F) {
 }
 
 void UntilWord(Interpreter& in, RunState& run, F a) {
-  const std::int32_t n = ToInteger(a.field[1]);
+  const std::int32_t n = a.field[1].Integer();
   if (run.loopCount == 0) ReportError(in, "ERROR - Until without repeat");
   if (n == kTrue) {
     --run.loopCount;
@@ -100,9 +139,9 @@ const LineRecord& RecordOf(Interpreter& in, std::int32_t index);
 bool IsRow(const LineRecord& record, std::string_view word);
 
 void BreakWord(Interpreter& in, RunState& run, F a) {
-  const std::string& v = a.field[2];
-  if (!IsNumericText(v)) ReportError(in, "ERROR - Break parameter not numeric");
-  const std::int32_t n = ToInteger(v);
+  Value& v = a.field[2];
+  if (!v.Numeric()) ReportError(in, "ERROR - Break parameter not numeric");
+  const std::int32_t n = v.Integer();
   if (n > run.loopCount) ReportError(in, "ERROR - Break parameter must not exceed nested loops");
   if (n < 1) ReportError(in, "ERROR - Break parameter must be at least 1");
   run.loopCount -= n;
@@ -134,29 +173,38 @@ void RemWord(Interpreter&, RunState&, F) {}
 
 // --- the commands of the other subsystems ---
 
-void DialogLine(Interpreter& in, RunState&, F a) { DialogCommand(in, a.field); }
+void DialogLine(Interpreter& in, RunState&, F a) {
+  std::array<std::string, kMaxFields + 1> fields;
+  for (size_t f = 1; f < fields.size(); ++f) fields[f] = std::string(a.field[f].Text());
+  DialogCommand(in, fields);
+}
 void DirectoryLine(Interpreter& in, RunState&, F a) {
-  DirectoryCommand(in, a.field[1], a.field[2]);
+  DirectoryCommand(in, a.field[1].Text(), a.field[2].Text());
 }
 void FileLine(Interpreter& in, RunState&, F a) {
-  FileCommand(in, a.field[1], a.field[2], a.field[3]);
+  FileCommand(in, a.field[1].Text(), a.field[2].Text(), a.field[3].Text());
 }
-void InfoLine(Interpreter& in, RunState&, F a) { Info(in, a.field[1]); }
+void InfoLine(Interpreter& in, RunState&, F a) { Info(in, a.field[1].Text()); }
 void IniFileLine(Interpreter& in, RunState&, F a) {
-  IniFileCommand(in, a.field[1], a.field[2], a.field[3], a.field[4]);
+  IniFileCommand(in, a.field[1].Text(), a.field[2].Text(), a.field[3].Text(), a.field[4].Text());
 }
 void ListLine(Interpreter& in, RunState&, F a) {
-  ListCommand(in, a.field[1], LowerAscii(a.field[2]), a.field[3], a.field[4]);
+  ListCommand(in, a.field[1].Text(), LowerAscii(a.field[2].Text()), a.field[3].Text(),
+              a.field[4].Text());
 }
-void ParseLine(Interpreter& in, RunState&, F a) { ParseCommand(in, a.field[1], a.field[2]); }
+// The pieces go to variables, which the text may be a view of: it is taken first.
+void ParseLine(Interpreter& in, RunState&, F a) {
+  const std::string text(a.field[2].Text());
+  ParseCommand(in, a.field[1].Text(), text);
+}
 void RunLine(Interpreter& in, RunState&, F a) {
   static constexpr std::string_view kModes[] = {"", "h", "m", "z"};
-  LaunchProgram(in, kModes[a.tag], a.field[1], a.field[2]);
+  LaunchProgram(in, kModes[a.tag], a.field[1].Text(), a.field[2].Text());
 }
-void TitleLine(Interpreter& in, RunState&, F a) { Title(in, a.field[1]); }
-void WarnLine(Interpreter& in, RunState&, F a) { Warn(in, a.field[1]); }
+void TitleLine(Interpreter& in, RunState&, F a) { Title(in, a.field[1].Text()); }
+void WarnLine(Interpreter& in, RunState&, F a) { Warn(in, a.field[1].Text()); }
 void ControlCreationLine(Interpreter& in, RunState&, F a) {
-  ControlLine(in, static_cast<ControlKind>(a.tag), a.field[1]);
+  ControlLine(in, static_cast<ControlKind>(a.tag), a.field[1].Text());
 }
 
 constexpr Prepare Trim(int f) { return {f, Step::Trim}; }
@@ -269,38 +317,93 @@ void CutFields(const CommandRow& row, std::string_view line, std::string_view wo
   }
 }
 
-// Prepares the cut fields of a line of [row] in the row's order.
-CommandArgs PrepareFields(Interpreter& in, const CommandRow& row, const LineFields& cut) {
-  // A field stays a view into the line until a step makes a new text of it.
-  LineFields views = cut;
+// Every command row leaves at most one step per field and a quotation error to the run.
+constexpr bool StepsFit() {
+  for (const CommandRow& row : kCommands) {
+    size_t left = 0;
+    PerField<bool> made{};
+    for (const Prepare& step : row.steps) {
+      if (step.step == Step::Evaluate || made[static_cast<size_t>(step.field)]) ++left;
+      if (step.step == Step::Evaluate) made[static_cast<size_t>(step.field)] = true;
+    }
+    if (left + 1 > kMaxFields + 1) return false;
+  }
+  return true;
+}
+static_assert(StepsFit(), "the steps that a command line leaves to the run fit its record");
+
+// Command line [line] of [row] compiled: the steps that need no run are taken now, in the
+// row's order, up to the first one that would report an error, which is left to the run in
+// its place.
+CompiledCommand CompileCommand(ScriptVersion& version, std::uint8_t rowIndex,
+                               std::string_view line) {
+  const CommandRow& row = kCommands[rowIndex];
+  LineFields views;
+  CutFields(row, line, HeadWord(line), views);
+  CompiledCommand command;
+  command.row = rowIndex;
   PerField<bool> made{};
-  CommandArgs args;
-  args.tag = row.tag;
+  const auto leave = [&](FieldStep::Kind kind, int field, ExpressionRef e = {}) {
+    command.steps[command.stepCount++] = FieldStep{kind, static_cast<std::uint8_t>(field), e};
+  };
   for (const Prepare& step : row.steps) {
     const auto f = static_cast<size_t>(step.field);
-    std::string& field = args.field[f];
+    if (made[f]) {
+      // A field that an evaluation made is known only to the run.
+      leave(step.step == Step::Trim      ? FieldStep::Kind::Trim
+            : step.step == Step::Unquote ? FieldStep::Kind::Unquote
+                                         : FieldStep::Kind::EvaluateAgain,
+            step.field);
+      continue;
+    }
     switch (step.step) {
-      case Step::Trim:
-        if (made[f])
-          field = std::string(TrimSpaces(field));
-        else
-          views[f] = TrimSpaces(views[f]);
+      case Step::Trim: views[f] = TrimSpaces(views[f]); break;
+      case Step::Unquote: {
+        const std::optional<std::string_view> unquoted = TryUnquoted(views[f]);
+        if (!unquoted) {
+          leave(FieldStep::Kind::QuotationError, step.field);
+          goto done;
+        }
+        views[f] = *unquoted;
         break;
-      case Step::Unquote:
-        if (made[f])
-          field = StripQuotes(in, field);
-        else
-          views[f] = Unquoted(in, views[f]);
-        break;
+      }
       case Step::Evaluate:
-        field = made[f] ? EvaluateExpression(in, field) : EvaluateExpression(in, views[f]);
+        leave(FieldStep::Kind::Evaluate, step.field, version.expressions.Compile(views[f]));
         made[f] = true;
         break;
     }
   }
-  for (int f = 1; f <= row.fieldCount; ++f)
-    if (!made[static_cast<size_t>(f)]) args.field[f] = std::string(views[static_cast<size_t>(f)]);
-  return args;
+done:
+  for (size_t f = 1; f <= static_cast<size_t>(row.fieldCount); ++f)
+    command.fields[f] = version.SpanOf(views[f]);
+  return command;
+}
+
+// Carries out [command]: its fields prepared by the steps left to the run, then its
+// handler.
+void RunCommand(Interpreter& in, ScriptVersion& version, RunState& run,
+                const CompiledCommand& command) {
+  const CommandRow& row = kCommands[command.row];
+  CommandArgs& args = run.args;
+  args.tag = row.tag;
+  for (size_t f = 1; f <= static_cast<size_t>(row.fieldCount); ++f)
+    args.field[f].SetView(version.TextAt(command.fields[f]));
+  for (std::uint8_t i = 0; i < command.stepCount; ++i) {
+    const FieldStep& step = command.steps[i];
+    Value& field = args.field[step.field];
+    switch (step.kind) {
+      case FieldStep::Kind::Evaluate:
+        version.expressions.Evaluate(in, step.expression, field);
+        break;
+      case FieldStep::Kind::EvaluateAgain:
+        field.SetOwn(EvaluateExpression(in, field.Text()));
+        break;
+      case FieldStep::Kind::Trim: field.SetView(TrimSpaces(field.Text())); break;
+      case FieldStep::Kind::Unquote: field.SetView(Unquoted(in, field.Text())); break;
+      case FieldStep::Kind::QuotationError: ReportError(in, "ERROR - Quotation error");
+    }
+  }
+  row.handler(in, run, args);
 }
 
 // The version of the script that the current run's lines belong to.
@@ -334,23 +437,53 @@ const LineRecord& Classify(ScriptVersion& version, std::int32_t index) {
   return record;
 }
 
-// The fields of assignment or command line [index], cut the first time the line runs.
-const LineFields& FieldsOf(Interpreter& in, std::int32_t index) {
-  ScriptVersion& version = Version(in);
+// What assignment line [index] compiles to, the first time it runs.
+const CompiledAssignment& AssignmentOf(ScriptVersion& version, std::int32_t index) {
   LineRecord& record = version.records[static_cast<size_t>(index)];
-  if (record.index != LineRecord::kNone) return version.fields[record.index];
+  if (record.index != LineRecord::kNone) return version.assignments[record.index];
   const std::string_view line = TrimSpaces(version.lines[static_cast<size_t>(index)]);
-  LineFields& fields = version.fields.emplace_back();
-  if (record.kind == LineRecord::Kind::Assignment) {
-    std::array<std::string_view, 2> sides;
-    SplitFields(line, '=', sides);
-    fields[1] = TrimSpaces(sides[0]);
-    fields[2] = TrimSpaces(sides[1]);
-  } else if (record.row != kNoRow) {
-    CutFields(kCommands[record.row], line, HeadWord(line), fields);
+  // The sides of the first "=" outside quotes, trimmed; the name follows the "%".
+  std::array<std::string_view, 2> sides;
+  SplitFields(line, '=', sides);
+  const std::string_view left = TrimSpaces(sides[0]);
+  const std::string_view name = left.empty() ? left : left.substr(1);
+  record.index = version.assignments.Add(
+      {version.SpanOf(name), version.expressions.Compile(TrimSpaces(sides[1]))});
+  return version.assignments[record.index];
+}
+
+// What command line [index] compiles to, the first time it runs.
+const CompiledCommand& CommandOf(ScriptVersion& version, std::int32_t index) {
+  LineRecord& record = version.records[static_cast<size_t>(index)];
+  if (record.index != LineRecord::kNone) return version.commands[record.index];
+  const std::string_view line = TrimSpaces(version.lines[static_cast<size_t>(index)]);
+  record.index = version.commands.Add(CompileCommand(version, record.row, line));
+  return version.commands[record.index];
+}
+
+// An assignment: the right side evaluated, then given to the variable. When the right side
+// starts with the variable itself, the rest is appended to its value where it stands.
+void RunAssignment(Interpreter& in, ScriptVersion& version, const CompiledAssignment& line) {
+  const std::string_view name = version.TextAt(line.name);
+  char first = 0;
+  if (name.size() == 1 && version.expressions.IsVariable(line.value, 0, first) &&
+      LowerAsciiChar(first) == LowerAsciiChar(name[0]) && line.value.count > 1) {
+    const int slot = VariableSlot(in, first);
+    if (slot >= 0) {
+      const NestingLevel level(in);
+      Value rest;
+      version.expressions.EvaluateFrom(in, line.value, 1, rest);
+      AppendToVariable(in, slot, rest.Text());
+      return;
+    }
   }
-  record.index = static_cast<std::uint32_t>(version.fields.size() - 1);
-  return fields;
+  Value value;
+  version.expressions.Evaluate(in, line.value, value);
+  if (name.size() == 1 && name[0] != ' ') {
+    const int slot = VariableSlot(in, name[0]);
+    if (slot >= 0) return AssignValueAt(in, slot, value);
+  }
+  AssignValue(in, name, value);
 }
 
 // What stored line [index] is, worked out the first time any run meets it.
@@ -404,15 +537,13 @@ void HandleLine(Interpreter& in, ScriptVersion& version, RunState& run, std::uin
   if (!run.running) return;
 
   if (record.kind == Kind::Assignment) {
-    const LineFields& sides = FieldsOf(in, index);
-    Assign(in, sides[1], sides[2]);
+    RunAssignment(in, version, AssignmentOf(version, index));
     return;
   }
 
   // "if" while running, and "else" or "end" with no open block, are commands too.
   if (record.row == kNoRow) UnknownCommand(in, index);
-  const CommandRow& row = kCommands[record.row];
-  row.handler(in, run, PrepareFields(in, row, FieldsOf(in, index)));
+  RunCommand(in, version, run, CommandOf(version, index));
 }
 
 }  // namespace

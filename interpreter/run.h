@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "interpreter/state.h"
+#include "interpreter/value.h"
 
 namespace zr {
 
@@ -39,6 +40,14 @@ using PerField = std::array<T, kMaxFields + 1>;
 // sides.
 using LineFields = PerField<std::string_view>;
 
+// The prepared fields of a command line, numbered from 1, and the row's tag. A field is a
+// view of the line's text or of a variable's value, which stay as they are while the command
+// runs (only "parse" writes variables, and it takes its text first), or a text of its own.
+struct CommandArgs {
+  PerField<Value> field;
+  int tag = 0;
+};
+
 // The state of one run; it belongs to one call of Start.
 struct RunState {
   std::string startLabel;
@@ -49,12 +58,8 @@ struct RunState {
   int loopCount = 0;
   std::int32_t nextLine = 0;
   bool ended = false;
-};
-
-// The prepared fields of a command line, numbered from 1, and the row's tag.
-struct CommandArgs {
-  PerField<std::string> field;
-  int tag = 0;
+  // The fields of the command line being carried out, kept from one command to the next.
+  CommandArgs args;
 };
 
 // One run of the script: from the top to the first label when [label] is empty, else the

@@ -31,6 +31,8 @@ class ScriptLineList {
     return std::string_view(lines_->text).substr(span.begin, span.end - span.begin);
   }
   void clear() { lines_.reset(); }
+  // The whole text that the lines are parts of.
+  std::string_view Text() const { return lines_ ? std::string_view(lines_->text) : ""; }
   // Whether [other] holds the same lines (with the same breaks between them, which do not
   // count for the lines but make their text the same).
   bool SameText(const ScriptLineList& other) const;

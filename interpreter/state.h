@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interpreter/script_lines.h"
+#include "interpreter/value.h"
 #include "platform/platform.h"
 
 namespace zr {
@@ -38,9 +39,14 @@ struct ListTable {
 };
 
 // One variable: a one-character name as written and its value; free when the name is empty.
+// A value that a whole number gave is kept as the number, and its text (the number's decimal
+// digits) is written into [value] only when it is first needed ([textWritten]).
 struct VariableEntry {
   std::string name;
   std::string value;
+  bool hasNumber = false;
+  bool textWritten = true;
+  std::int32_t number = 0;
 };
 
 struct InterpreterState {
@@ -80,6 +86,8 @@ struct Interpreter {
   ScriptSource source;
   InterpreterState state;
   int evaluationDepth = 0;
+  // The values of the calls being evaluated.
+  ValueFrames callValues;
   // What the last run's lines were compiled to, for the next run whose lines are the same.
   std::shared_ptr<ScriptVersion> version;
   // The place of the section "ZR" in OwnImage once looked for; forgotten when OwnImage is
