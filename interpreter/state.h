@@ -25,10 +25,13 @@ struct ControlTable {
   std::array<std::int32_t, kControlKindCount> counts{};
 };
 
-// A named string list of the list command.
+// A named string list of the list command. A sorted list keeps the texts added to it since
+// it was last read in [added], and sorts them in when it is next read (ListItems), as if
+// each had been put at its place when it was added.
 struct NamedList {
   std::vector<std::string> items;
   bool sorted = false;
+  std::vector<std::string> added;
 };
 
 // The named lists; entries 0 to count-1 are in use.
