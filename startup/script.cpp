@@ -107,13 +107,18 @@ size_t NextBreak(const char* text, size_t i, size_t size) {
 }
 
 // The lines of the stored text [bytes] by the text format, each byte turned back through
-// [table], in place. The substitution leaves the bytes 0, 10 and 13 alone and turns no other
-// byte into one of them, so the whole text is turned back first and cut into lines after.
-ScriptLineList LinesOf(std::string bytes, const std::array<unsigned char, 256>& table) {
+// [table], in place; [last] are the lines of the last run. The substitution leaves the bytes 0, 10
+// and 13 alone and turns no other byte into one of them, so the whole text is turned back first and
+// cut into lines after.
+ScriptLineList LinesOf(std::string bytes, const std::array<unsigned char, 256>& table,
+                       const ScriptLineList& last) {
   const size_t nul = bytes.find('\0');
   if (nul != std::string::npos) bytes.resize(nul);
   if (bytes.size() >= UINT32_MAX) throw PlatformError("Out of memory");
   if (&table != &kNoChange) TurnBack(bytes, table);
+  // The lines are cut from the text by fixed rules: the same text as the last run's has the
+  // same lines, which are taken as they were cut then.
+  if (!last.empty() && last.Text() == bytes) return last;
   std::vector<ScriptLineList::Span> spans;
   spans.reserve(bytes.size() / 16 + 1);
   const char* const text = bytes.data();
@@ -174,8 +179,9 @@ std::string ScriptFileFor(std::string_view executablePath, std::string_view deli
 // section is found in them (once).
 void LoadScript(Interpreter& in) {
   if (in.source.readSection) ScriptSection(in);
-  in.state.ScriptLines = LinesOf(in.platform.files.ReadFile(in.source.scriptFile),
-                                 in.source.scrambled ? kSubstitution.unscramble : kNoChange);
+  in.state.ScriptLines =
+      LinesOf(in.platform.files.ReadFile(in.source.scriptFile),
+              in.source.scrambled ? kSubstitution.unscramble : kNoChange, in.state.ScriptLines);
 }
 
 }  // namespace zr

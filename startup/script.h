@@ -29,7 +29,7 @@ std::string ScrambleLine(std::string_view line);
 // ".dll", the directory ending at the last of [delimiters].
 std::string ScriptFileFor(std::string_view executablePath, std::string_view delimiters);
 // Fills ScriptLines from the section and then from the script file, unscrambled into one
-// text.
+// text; lines equal to those that ScriptLines holds (the last run's) are taken as they are.
 void LoadScript(Interpreter& in);
 
 }  // namespace zr
