@@ -29,8 +29,9 @@ constexpr int kMaxEvaluationDepth = 256;
 enum class PieceKind : std::uint32_t { Text, Variable, Call, Fault };
 
 // What the scan meets. Text: [a] is where it starts in the base, [length] how long it is.
-// Variable: [a] is the byte that names it, or kNoName for a "%" that ends the text. Call: [a]
-// is the call's index. Fault: [a] is the fault's index.
+// Variable: [a] is the byte that names it, or kNoName for a "%" that ends the text, and
+// [length] is its slot plus one once a run has found it (a slot stays its variable's). Call:
+// [a] is the call's index. Fault: [a] is the fault's index.
 struct Piece {
   std::uint32_t a = 0;
   std::uint32_t length : 30 = 0;
@@ -130,7 +131,7 @@ struct CompiledExpressions::Store {
     return static_cast<std::uint32_t>(part.data() - base.data());
   }
   std::string_view TextAt(std::uint32_t at, std::uint32_t length) const {
-    return base.substr(at, length);
+    return std::string_view(base.data() + at, length);
   }
 
   void AddText(std::string_view text, std::uint32_t first) {
@@ -260,10 +261,14 @@ struct CompiledExpressions::Store {
   }
 
   // The variable of a reference [piece]; `ERROR - Variable "{name}" not found` when none.
-  const VariableEntry& VariableOf(Interpreter& in, const Piece& piece) {
+  const VariableEntry& VariableOf(Interpreter& in, Piece& piece) {
+    if (piece.length != 0) return VariableAt(in, static_cast<int>(piece.length - 1));
     if (piece.a != kNoName && piece.a != ' ') {
       const int slot = VariableSlot(in, static_cast<char>(piece.a));
-      if (slot >= 0) return VariableAt(in, slot);
+      if (slot >= 0) {
+        piece.length = static_cast<std::uint32_t>(slot + 1);
+        return VariableAt(in, slot);
+      }
     }
     const char byte = static_cast<char>(piece.a);
     const std::string_view name =
@@ -272,13 +277,13 @@ struct CompiledExpressions::Store {
     if (slot < 0) GetVariable(in, name);  // reports the name as not found
     return VariableAt(in, slot);
   }
-  std::string_view TextOfVariable(Interpreter& in, const Piece& piece) {
+  std::string_view TextOfVariable(Interpreter& in, Piece& piece) {
     const VariableEntry& variable = VariableOf(in, piece);
     return VariableText(in, static_cast<int>(&variable - in.state.VariableTable.data()));
   }
 
   // The value of one [piece] on its own.
-  void EvaluatePiece(Interpreter& in, const Piece& piece, Value& out) {
+  void EvaluatePiece(Interpreter& in, Piece& piece, Value& out) {
     switch (piece.kind) {
       case PieceKind::Text: out.SetView(TextAt(piece.a, piece.length)); return;
       case PieceKind::Variable: {
@@ -294,7 +299,7 @@ struct CompiledExpressions::Store {
   }
 
   // [piece]'s text appended to [text].
-  void AppendPiece(Interpreter& in, const Piece& piece, std::string& text) {
+  void AppendPiece(Interpreter& in, Piece& piece, std::string& text) {
     switch (piece.kind) {
       case PieceKind::Text: text.append(TextAt(piece.a, piece.length)); return;
       case PieceKind::Variable: text.append(TextOfVariable(in, piece)); return;
@@ -321,27 +326,28 @@ struct CompiledExpressions::Store {
                      (arg.y & kWhole) != 0, static_cast<std::int32_t>(arg.x));
   }
 
+  // Compiles evaluated argument [arg], the first time it is evaluated.
+  [[gnu::noinline]] void CompileArgument(Argument& arg) {
+    const ExpressionRef e = Compile(TextAt(arg.at, arg.length));
+    const bool plain = e.count == 0 || (e.count == 1 && pieces[e.first].kind == PieceKind::Text);
+    if (plain) {
+      arg.at = e.count == 0 ? 0 : pieces[e.first].a;
+      arg.length = e.count == 0 ? 0 : pieces[e.first].length;
+      arg.state = ArgState::Plain;
+      KnowNumber(TextAt(arg.at, arg.length), arg);
+    } else {
+      arg.state = ArgState::Compiled;
+      arg.x = e.first;
+      arg.y = e.count;
+    }
+  }
+
   // The value of evaluated argument [arg]: one level deeper.
   void EvaluateArgument(Interpreter& in, Argument& arg, Value& out) {
     const NestingLevel level(in);
-    if (arg.state == ArgState::Pending) {
-      const ExpressionRef e = Compile(TextAt(arg.at, arg.length));
-      const bool plain = e.count == 0 || (e.count == 1 && pieces[e.first].kind == PieceKind::Text);
-      if (plain) {
-        arg.at = e.count == 0 ? 0 : pieces[e.first].a;
-        arg.length = e.count == 0 ? 0 : pieces[e.first].length;
-        arg.state = ArgState::Plain;
-        KnowNumber(TextAt(arg.at, arg.length), arg);
-      } else {
-        arg.state = ArgState::Compiled;
-        arg.x = e.first;
-        arg.y = e.count;
-      }
-    }
-    if (arg.state == ArgState::Plain) {
-      KnownView(arg, out);
-      return;
-    }
+    if (arg.state == ArgState::Pending) CompileArgument(arg);
+    if (arg.state == ArgState::Plain) return KnownView(arg, out);
+    if (arg.y == 1) return EvaluatePiece(in, pieces[arg.x], out);
     EvaluatePieces(in, arg.x, arg.y, out);
   }
 
@@ -349,7 +355,6 @@ struct CompiledExpressions::Store {
   // conversions and routine.
   void EvaluateCall(Interpreter& in, std::uint32_t index, Value& out) {
     const Call call = calls[index];
-    const FunctionRow& row = FunctionTable()[call.row];
     static_assert(kMaxArgs <= ValueFrames::kFrameSize, "a call's arguments fit its frame");
     const ValueFrames::Frame frame(in.callValues);
     Value* const values = frame.values();
@@ -361,7 +366,7 @@ struct CompiledExpressions::Store {
         EvaluateArgument(in, arg, values[i]);
       }
     }
-    CallRoutine(in, row, std::span<Value>(values, call.count), out);
+    CallRoutineAt(in, call.row, values, out);
   }
 };
 

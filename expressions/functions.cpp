@@ -247,7 +247,7 @@ bool CheckPasses(const CheckSpec& check, Value& value) {
 // each over the arguments it names in their order, then the conversions in the arguments'
 // order, then the routine, and its result written as the row says.
 template <size_t I>
-void CallRowAt(Interpreter& in, std::span<Value> args, Value& result) {
+void CallRowAt(Interpreter& in, Value* args, Value& result) {
   constexpr const FunctionRow& row = kFunctions[I];
   [&]<size_t... C>(std::index_sequence<C...>) {
     (
@@ -295,7 +295,7 @@ void CallRowAt(Interpreter& in, std::span<Value> args, Value& result) {
   }
 }
 
-using RowCaller = void (*)(Interpreter&, std::span<Value>, Value&);
+using RowCaller = void (*)(Interpreter&, Value*, Value&);
 
 template <size_t... I>
 constexpr std::array<RowCaller, sizeof...(I)> MakeCallers(std::index_sequence<I...>) {
@@ -308,7 +308,11 @@ constexpr auto kCallers = MakeCallers(std::make_index_sequence<std::size(kFuncti
 std::span<const FunctionRow> FunctionTable() { return kFunctions; }
 
 void CallRoutine(Interpreter& in, const FunctionRow& row, std::span<Value> args, Value& result) {
-  kCallers[static_cast<size_t>(&row - kFunctions)](in, args, result);
+  kCallers[static_cast<size_t>(&row - kFunctions)](in, args.data(), result);
+}
+
+void CallRoutineAt(Interpreter& in, std::size_t index, Value* args, Value& result) {
+  kCallers[index](in, args, result);
 }
 
 }  // namespace zr

@@ -91,5 +91,7 @@ const FunctionRow* FindFunction(std::string_view name);
 // Runs the checks of [row] on its prepared arguments [args] in their order, converts them
 // and calls the routine; [result] receives what the routine gives, written as the row says.
 void CallRoutine(Interpreter& in, const FunctionRow& row, std::span<Value> args, Value& result);
+// CallRoutine for the row at [index] of FunctionTable, with [args] as many as it takes.
+void CallRoutineAt(Interpreter& in, std::size_t index, Value* args, Value& result);
 
 }  // namespace zr

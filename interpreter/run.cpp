@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "commands/system.h"
@@ -42,8 +41,8 @@ struct LineRecord {
   Kind kind = Kind::Unknown;
   // The index of the row of the line's head word in the table of command words, or kNoRow.
   std::uint8_t row = 0;
-  // A label line: the number of its label; an assignment or a command line: its entry in
-  // what the version has worked out for the lines that ran, kNone before the line ran.
+  // An assignment or a command line: its entry in what the version has worked out for the
+  // lines that ran, kNone before the line ran.
   std::uint32_t index = kNone;
 };
 constexpr std::uint8_t kNoRow = UINT8_MAX;
@@ -73,28 +72,29 @@ struct CompiledCommand {
 struct CompiledAssignment {
   ScriptLineList::Span name;
   ExpressionRef value;
+  // A name of one byte other than a blank names one slot; the right side may start with the
+  // variable itself, and go on.
+  char byte = 0;
+  bool oneByte = false;
+  bool appends = false;
 };
 
 // The lines of one run and what is derived from them. A run whose lines are equal to the
 // last run's takes the last run's version as it stands.
 struct ScriptVersion {
   explicit ScriptVersion(ScriptLineList l)
-      : lines(std::move(l)), records(lines.size()), expressions(lines.Text()) {}
+      : lines(std::move(l)), text(lines.Text()), records(lines.size()), expressions(text) {}
   std::string_view TextAt(ScriptLineList::Span span) const {
-    return lines.Text().substr(span.begin, span.end - span.begin);
+    return std::string_view(text.data() + span.begin, span.end - span.begin);
   }
   ScriptLineList::Span SpanOf(std::string_view part) const {
-    const auto begin =
-        part.empty() ? 0 : static_cast<std::uint32_t>(part.data() - lines.Text().data());
+    const auto begin = part.empty() ? 0 : static_cast<std::uint32_t>(part.data() - text.data());
     return {begin, begin + static_cast<std::uint32_t>(part.size())};
   }
 
   ScriptLineList lines;
+  std::string_view text;  // the text of the lines, which they keep
   std::vector<LineRecord> records;
-  // The label of each label line, lower-cased, numbered in the order first met.
-  std::unordered_map<std::string, std::uint32_t> labels;
-  // Whether every line has been looked at, so that every label is numbered.
-  bool everyLineSeen = false;
   // What the lines that ran compile to.
   CompiledExpressions expressions;
   Blocks<CompiledAssignment> assignments;
@@ -285,10 +285,31 @@ static_assert(RowsAreWellFormed(), "every command row prepares only the fields i
 
 static_assert(std::size(kCommands) < kNoRow, "every row has an index that fits a line record");
 
+// The rows whose words begin with each letter.
+struct RowsByLetter {
+  static constexpr size_t kMost = 8;
+  std::array<std::array<std::uint8_t, kMost>, 26> rows{};
+  std::array<std::uint8_t, 26> count{};
+  constexpr RowsByLetter() {
+    for (std::uint8_t i = 0; i < std::size(kCommands); ++i) {
+      const int letter = kCommands[i].word[0] - 'a';
+      if (count[letter] == kMost) throw "too many command words with one first letter";
+      rows[letter][count[letter]++] = i;
+    }
+  }
+};
+constexpr RowsByLetter kRowsByLetter;
+
 // The index of the row of [word] (matched without regard to the case of A to Z), or kNoRow.
 std::uint8_t FindCommand(std::string_view word) {
-  for (std::uint8_t i = 0; i < std::size(kCommands); ++i)
+  if (word.empty()) return kNoRow;
+  const char first = LowerAsciiChar(word[0]);
+  if (first < 'a' || first > 'z') return kNoRow;
+  const int letter = first - 'a';
+  for (std::uint8_t k = 0; k < kRowsByLetter.count[letter]; ++k) {
+    const std::uint8_t i = kRowsByLetter.rows[letter][k];
     if (EqualsIgnoringAsciiCase(kCommands[i].word, word)) return i;
+  }
   return kNoRow;
 }
 
@@ -409,30 +430,31 @@ void RunCommand(Interpreter& in, ScriptVersion& version, RunState& run,
 // The version of the script that the current run's lines belong to.
 ScriptVersion& Version(Interpreter& in) { return *in.version; }
 
-// Works out what stored line [index] is.
+// Works out what stored line [index] is. A label line starts with ":" and an assignment with
+// "%", whose head words are then no keyword either.
 const LineRecord& Classify(ScriptVersion& version, std::int32_t index) {
   LineRecord& record = version.records[static_cast<size_t>(index)];
   const std::string_view line = TrimSpaces(version.lines[static_cast<size_t>(index)]);
-  const std::string_view head = HeadWord(line);
   using Kind = LineRecord::Kind;
-  record.row = FindCommand(head);
+  record.row = kNoRow;
   if (line.empty()) {
     record.kind = Kind::Empty;
   } else if (line.front() == ':') {
     record.kind = Kind::Label;
-    const auto [at, added] = version.labels.try_emplace(
-        LowerAscii(line.substr(1)), static_cast<std::uint32_t>(version.labels.size()));
-    record.index = at->second;
-  } else if (EqualsIgnoringAsciiCase(head, "if")) {
-    record.kind = Kind::If;
-  } else if (EqualsIgnoringAsciiCase(head, "else")) {
-    record.kind = Kind::Else;
-  } else if (EqualsIgnoringAsciiCase(head, "end")) {
-    record.kind = Kind::End;
   } else if (line.front() == '%') {
     record.kind = Kind::Assignment;
   } else {
-    record.kind = Kind::Command;
+    const std::string_view head = HeadWord(line);
+    record.row = FindCommand(head);
+    if (IsRow(record, "if")) {
+      record.kind = Kind::If;
+    } else if (head.size() == 4 && EqualsIgnoringAsciiCase(head, "else")) {
+      record.kind = Kind::Else;
+    } else if (head.size() == 3 && EqualsIgnoringAsciiCase(head, "end")) {
+      record.kind = Kind::End;
+    } else {
+      record.kind = Kind::Command;
+    }
   }
   return record;
 }
@@ -447,8 +469,18 @@ const CompiledAssignment& AssignmentOf(ScriptVersion& version, std::int32_t inde
   SplitFields(line, '=', sides);
   const std::string_view left = TrimSpaces(sides[0]);
   const std::string_view name = left.empty() ? left : left.substr(1);
-  record.index = version.assignments.Add(
-      {version.SpanOf(name), version.expressions.Compile(TrimSpaces(sides[1]))});
+  CompiledAssignment assignment;
+  assignment.name = version.SpanOf(name);
+  assignment.value = version.expressions.Compile(TrimSpaces(sides[1]));
+  assignment.oneByte = name.size() == 1 && name[0] != ' ';
+  char first = 0;
+  if (assignment.oneByte) {
+    assignment.byte = name[0];
+    assignment.appends = assignment.value.count > 1 &&
+                         version.expressions.IsVariable(assignment.value, 0, first) &&
+                         LowerAsciiChar(first) == LowerAsciiChar(name[0]);
+  }
+  record.index = version.assignments.Add(assignment);
   return version.assignments[record.index];
 }
 
@@ -464,11 +496,8 @@ const CompiledCommand& CommandOf(ScriptVersion& version, std::int32_t index) {
 // An assignment: the right side evaluated, then given to the variable. When the right side
 // starts with the variable itself, the rest is appended to its value where it stands.
 void RunAssignment(Interpreter& in, ScriptVersion& version, const CompiledAssignment& line) {
-  const std::string_view name = version.TextAt(line.name);
-  char first = 0;
-  if (name.size() == 1 && version.expressions.IsVariable(line.value, 0, first) &&
-      LowerAsciiChar(first) == LowerAsciiChar(name[0]) && line.value.count > 1) {
-    const int slot = VariableSlot(in, first);
+  if (line.appends) {
+    const int slot = VariableSlot(in, line.byte);
     if (slot >= 0) {
       const NestingLevel level(in);
       Value rest;
@@ -479,11 +508,11 @@ void RunAssignment(Interpreter& in, ScriptVersion& version, const CompiledAssign
   }
   Value value;
   version.expressions.Evaluate(in, line.value, value);
-  if (name.size() == 1 && name[0] != ' ') {
-    const int slot = VariableSlot(in, name[0]);
+  if (line.oneByte) {
+    const int slot = VariableSlot(in, line.byte);
     if (slot >= 0) return AssignValueAt(in, slot, value);
   }
-  AssignValue(in, name, value);
+  AssignValue(in, version.TextAt(line.name), value);
 }
 
 // What stored line [index] is, worked out the first time any run meets it.
@@ -502,7 +531,8 @@ const LineRecord& RecordOf(Interpreter& in, std::int32_t index) {
   ReportError(in, "Unknown Command \"" + LowerAscii(HeadWord(line)) + "\"");
 }
 
-void HandleLine(Interpreter& in, ScriptVersion& version, RunState& run, std::uint32_t startLabel) {
+void HandleLine(Interpreter& in, ScriptVersion& version, RunState& run,
+                std::string_view startLabel) {
   const std::int32_t index = in.state.CurrentLine;
   const LineRecord& record = RecordOf(version, index);
   using Kind = LineRecord::Kind;
@@ -513,7 +543,8 @@ void HandleLine(Interpreter& in, ScriptVersion& version, RunState& run, std::uin
       if (run.startLabel.empty()) {
         run.ended = true;
       } else {
-        run.running = record.index == startLabel;
+        run.running = EqualsIgnoringAsciiCase(
+            TrimSpaces(version.lines[static_cast<size_t>(index)]).substr(1), startLabel);
       }
       return;
     case Kind::If:
@@ -562,25 +593,18 @@ void TakeVersion(Interpreter& in) {
   in.version = std::make_shared<ScriptVersion>(lines);
 }
 
+// The lines of the last run stay in ScriptLines until LoadScript replaces them, so that lines
+// that have not changed are taken as they are.
 void Start(Interpreter& in, std::string_view label) {
-  in.state.ScriptLines.clear();
   LoadScript(in);
   TakeVersion(in);
   const auto lines = static_cast<std::int32_t>(in.state.ScriptLines.size());
   RunState run;
   run.startLabel = std::string(label);
   run.running = label.empty();
-  // The number of the label lines that bear the start label, if any line does.
-  std::uint32_t startLabel = LineRecord::kNone;
+  // Label lines match the start label without regard to case or its outer blanks.
+  const std::string_view startLabel = TrimSpaces(run.startLabel);
   ScriptVersion& version = Version(in);
-  if (!label.empty()) {
-    // Label lines are numbered as they are met, so every line is looked at first.
-    if (!version.everyLineSeen)
-      for (std::int32_t i = 0; i < lines; ++i) RecordOf(version, i);
-    version.everyLineSeen = true;
-    const auto found = version.labels.find(LowerAscii(TrimSpaces(label)));
-    if (found != version.labels.end()) startLabel = found->second;
-  }
   while (run.nextLine < lines && !run.ended) {
     in.state.CurrentLine = run.nextLine++;
     in.evaluationDepth = 0;
