@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Building a text by appending to a variable, to 50, 100, 200 and 400 KB:
+"""Building a text by appending to a variable, to 50, 100, 200 and 400 KB, ten times over:
     zr       repeat / %S = %S followed by 100 characters / %I = @sum(%I, 1) / until @equal(%I, %N)
     tclsh    proc build {n} { set s ""; for {set i 0} {$i < $n} {incr i} { append s ... } }
     python3 bench/text.py [BUILD_DIR] [--runs N] [--instructions] [--baseline DIR] [--quick]
@@ -13,11 +13,14 @@ chunk = chunk[:100]
 kilobytes = [50, 100] if bench.args.quick else [50, 100, 200, 400]
 sizes = [k * 1024 // 100 for k in kilobytes]  # appends of 100 characters
 for n in [0] + sizes:
-    bench.write(f"text{n}.zr", crlf([f"%N = {n}", "%I = 0", "%S =", "if @greater(%N, 0)",
-                                     "  repeat", f"    %S = %S{chunk}", "    %I = @sum(%I, 1)",
-                                     "  until @equal(%I, %N)", "end", "info @len(%S)"]))
-bench.write("text.tcl", "proc build {n} { set s \"\"; for {set i 0} {$i < $n} {incr i} "
-                        f"{{ append s {chunk} }}; return [string length $s] }}\n"
+    bench.write(f"text{n}.zr", crlf([f"%N = {n}", "%R = 0", "repeat", "  %I = 0", "  %S =",
+                                     "  if @greater(%N, 0)", "    repeat",
+                                     f"      %S = %S{chunk}", "      %I = @sum(%I, 1)",
+                                     "    until @equal(%I, %N)", "  end", "  %R = @sum(%R, 1)",
+                                     "until @equal(%R, 10)", "info @len(%S)"]))
+bench.write("text.tcl", "proc build {n} { for {set r 0} {$r < 10} {incr r} { set s \"\"\n"
+                        "  for {set i 0} {$i < $n} {incr i} "
+                        f"{{ append s {chunk} }} }}; return [string length $s] }}\n"
                         "puts [build [lindex $argv 0]]\n")
 zrs = bench.zr_versions(lambda name, d: Contestant(
     name, lambda s, d=d: [tool(d), "test", bench.path(f"text{s}.zr")]))
@@ -25,8 +28,8 @@ peers = [Contestant("tclsh", lambda s: ["tclsh", bench.path("text.tcl"), str(s)]
     if have("tclsh") else []
 everyone = zrs + peers
 costs = bench.measure(everyone, sizes)
-bench.table("text building (sizes in appends of 100 bytes)", everyone, sizes, costs,
-            lambda s: s, "append")
+bench.table("text building, ten times (sizes in appends of 100 bytes; 512 are 50 KB)", everyone,
+            sizes, costs, lambda s: s * 10, "append")
 for z in zrs:
     for p in peers:
         three = [s for s in sizes if s * 100 // 1024 == 200]
