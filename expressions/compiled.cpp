@@ -282,17 +282,19 @@ struct CompiledExpressions::Store {
     return VariableText(in, static_cast<int>(&variable - in.state.VariableTable.data()));
   }
 
+  // The value of the variable of reference [piece]: a number kept as a number.
+  void VariableValue(Interpreter& in, Piece& piece, Value& out) {
+    const VariableEntry& variable = VariableOf(in, piece);
+    if (!variable.hasNumber) return out.SetView(variable.value);
+    if (!variable.textWritten) return out.SetNumber(variable.number);
+    out.SetKnownView(variable.value, true, true, true, variable.number);
+  }
+
   // The value of one [piece] on its own.
   void EvaluatePiece(Interpreter& in, Piece& piece, Value& out) {
     switch (piece.kind) {
       case PieceKind::Text: out.SetView(TextAt(piece.a, piece.length)); return;
-      case PieceKind::Variable: {
-        const VariableEntry& variable = VariableOf(in, piece);
-        if (!variable.hasNumber) return out.SetView(variable.value);
-        if (!variable.textWritten) return out.SetNumber(variable.number);
-        out.SetKnownView(variable.value, true, true, true, variable.number);
-        return;
-      }
+      case PieceKind::Variable: return VariableValue(in, piece, out);
       case PieceKind::Call: EvaluateCall(in, piece.a, out); return;
       case PieceKind::Fault: Raise(in, faults[piece.a]);
     }
@@ -347,7 +349,13 @@ struct CompiledExpressions::Store {
     const NestingLevel level(in);
     if (arg.state == ArgState::Pending) CompileArgument(arg);
     if (arg.state == ArgState::Plain) return KnownView(arg, out);
-    if (arg.y == 1) return EvaluatePiece(in, pieces[arg.x], out);
+    if (arg.y == 1) {
+      // A reference or a call alone, the common cases, without a further call.
+      Piece& piece = pieces[arg.x];
+      if (piece.kind == PieceKind::Variable) return VariableValue(in, piece, out);
+      if (piece.kind == PieceKind::Call) return EvaluateCall(in, piece.a, out);
+      return EvaluatePiece(in, piece, out);
+    }
     EvaluatePieces(in, arg.x, arg.y, out);
   }
 
@@ -378,7 +386,12 @@ ExpressionRef CompiledExpressions::Compile(std::string_view text) { return store
 
 void CompiledExpressions::Evaluate(Interpreter& in, ExpressionRef e, Value& out) {
   const NestingLevel level(in);
-  store_->EvaluatePieces(in, e.first, e.count, out);
+  Store& store = *store_;
+  if (e.count == 1) {
+    Piece& piece = store.pieces[e.first];
+    if (piece.kind == PieceKind::Call) return store.EvaluateCall(in, piece.a, out);
+  }
+  store.EvaluatePieces(in, e.first, e.count, out);
 }
 
 void CompiledExpressions::EvaluateFrom(Interpreter& in, ExpressionRef e, std::uint32_t from,

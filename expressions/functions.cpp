@@ -257,7 +257,9 @@ void CallRowAt(Interpreter& in, Value* args, Value& result) {
             (
                 [&] {
                   if constexpr ((check.args & (1u << A)) != 0)
-                    if (!CheckPasses(check, args[A])) ReportError(in, check.message);
+                    if (!(check.kind == CheckKind::Numeric ? args[A].Numeric()
+                                                           : CheckPasses(check, args[A])))
+                      ReportError(in, check.message);
                 }(),
                 ...);
           }
