@@ -24,6 +24,7 @@ trap cleanup EXIT
 
 install_missing
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$build" -DZR_BENCH=ON >/dev/null
 cmake --build "$build" --target zr zrtool zr_bench_minimal_qt >/dev/null
 
 "$build/zrtool" pack examples/demo.zr "$tmp/demo" --no-relaunch >/dev/null

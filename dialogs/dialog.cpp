@@ -54,23 +54,24 @@ void CreateWindow(Interpreter& in, const std::array<std::string, 7>& fields) {
 }
 
 // "close" hides the window; the program goes on and every control stays.
-void CloseWindow(Interpreter& in) { in.platform.toolkit.SetWindowVisible(false); }
+void CloseWindow(Interpreter& in, const std::array<std::string, 7>&) {
+  in.platform.toolkit.SetWindowVisible(false);
+}
 
 // "title", text: the caption, taken as written (not evaluated); it must not be empty.
-void TitleWindow(Interpreter& in, const std::string& text) {
+void TitleWindow(Interpreter& in, const std::array<std::string, 7>& fields) {
+  const std::string& text = fields[2];
   if (text.empty()) ReportError(in, "ERROR - Title requires parameter");
   in.platform.toolkit.SetWindowCaption(text);
 }
 
 // "cursor", word: exactly "wait", in lower case, gives the busy cursor; any other word
 // gives the default cursor back.
-void SetCursor(Interpreter& in, const std::string& word) {
-  in.platform.toolkit.SetWaitCursor(TrimSpaces(word) == "wait");
+void SetCursor(Interpreter& in, const std::array<std::string, 7>& fields) {
+  in.platform.toolkit.SetWaitCursor(TrimSpaces(fields[2]) == "wait");
 }
 
 // --- the subcommands that act on one control ---
-
-using Effect = void (*)(Interpreter& in, const FoundControl& found, const std::string& value);
 
 void ShowControl(Interpreter&, const FoundControl& found, const std::string&) {
   found.control->SetVisible(true);
@@ -136,36 +137,45 @@ constexpr ControlKind kSetKinds[] = {K::Button, K::Check, K::Edit, K::ListBox,
                                      K::Combo,  K::Radio, K::Text, K::Progress};
 constexpr ControlKind kListBoxKinds[] = {K::ListBox};
 
-struct ControlSubcommand {
-  std::string_view word;
-  std::span<const ControlKind> kinds;  // searched in this order
-  std::string_view missing;            // the message for a missing name (or value)
-  bool needsValue;
-  std::string_view notFound;  // the text before the name in the not-found message
-  Effect effect;
-};
+constexpr DialogSubcommand WindowRow(std::string_view word, int fields,
+                                     void (*window)(Interpreter&,
+                                                    const std::array<std::string, 7>&)) {
+  return {word, {}, {}, false, {}, fields, window, nullptr};
+}
+constexpr DialogSubcommand ControlRow(std::string_view word, std::span<const ControlKind> kinds,
+                                      std::string_view missing, bool needsValue,
+                                      std::string_view notFound,
+                                      void (*effect)(Interpreter&, const FoundControl&,
+                                                     const std::string&)) {
+  return {word, kinds, missing, needsValue, notFound, needsValue ? 3 : 2, nullptr, effect};
+}
 
-constexpr ControlSubcommand kControlSubcommands[] = {
-    {"show", kAllKinds, "ERROR - Show requires control parameter", false, "ERROR - Control",
-     ShowControl},
-    {"hide", kAllKinds, "ERROR - Hide requires control parameter", false, "ERROR - Control",
-     HideControl},
-    {"enable", kEnableKinds, "ERROR - Enable requires control parameter", false, "ERROR - Control",
-     EnableControl},
-    {"disable", kEnableKinds, "ERROR - Disable requires control parameter", false,
-     "ERROR - Control", DisableControl},
-    {"focus", kFocusKinds, "ERROR - Focus requires control parameter", false, "ERROR - Control",
-     FocusControl},
-    {"set", kSetKinds, "ERROR - Set requires two parameters", true, "ERROR - Control", SetControl},
-    {"clear", kAllKinds, "ERROR - Clear requires control parameter", false, "ERROR - Control",
-     ClearControl},
-    {"clearsel", kListBoxKinds, "ERROR - Clearsel requires listbox parameter", false,
-     "ERROR - Listbox", ClearSelection},
+constexpr DialogSubcommand kSubcommands[] = {
+    WindowRow("create", 6, CreateWindow),
+    WindowRow("close", 1, CloseWindow),
+    WindowRow("title", 2, TitleWindow),
+    WindowRow("cursor", 2, SetCursor),
+    ControlRow("show", kAllKinds, "ERROR - Show requires control parameter", false,
+               "ERROR - Control", ShowControl),
+    ControlRow("hide", kAllKinds, "ERROR - Hide requires control parameter", false,
+               "ERROR - Control", HideControl),
+    ControlRow("enable", kEnableKinds, "ERROR - Enable requires control parameter", false,
+               "ERROR - Control", EnableControl),
+    ControlRow("disable", kEnableKinds, "ERROR - Disable requires control parameter", false,
+               "ERROR - Control", DisableControl),
+    ControlRow("focus", kFocusKinds, "ERROR - Focus requires control parameter", false,
+               "ERROR - Control", FocusControl),
+    ControlRow("set", kSetKinds, "ERROR - Set requires two parameters", true, "ERROR - Control",
+               SetControl),
+    ControlRow("clear", kAllKinds, "ERROR - Clear requires control parameter", false,
+               "ERROR - Control", ClearControl),
+    ControlRow("clearsel", kListBoxKinds, "ERROR - Clearsel requires listbox parameter", false,
+               "ERROR - Listbox", ClearSelection),
 };
 
 // The name is trimmed once more; it (and for "set" the value) must not be empty; the
 // control is found among the subcommand's kinds, or the name as written is reported.
-void RunControlSubcommand(Interpreter& in, const ControlSubcommand& sub,
+void RunControlSubcommand(Interpreter& in, const DialogSubcommand& sub,
                           const std::array<std::string, 7>& fields) {
   const std::string name(TrimSpaces(fields[2]));
   const std::string& value = fields[3];
@@ -180,12 +190,21 @@ std::int32_t NumberField(std::string_view text, int n) {
   return ToInteger(TrimSpaces(FieldAt(text, ';', n)));
 }
 
-bool HasCaption(ControlKind kind) {
-  return kind == K::Button || kind == K::Check || kind == K::Combo || kind == K::Edit ||
-         kind == K::Radio || kind == K::Text;
-}
+// Fields 6 and 7 of each kind, in the order of ControlKind.
+constexpr ControlLineLayout kLayouts[] = {
+    {SixthField::Picture, false, 6},  {SixthField::Caption, false, 6},
+    {SixthField::Caption, true, 7},   {SixthField::Caption, false, 6},
+    {SixthField::Caption, false, 6},  {SixthField::None, false, 5},
+    {SixthField::Progress, false, 6}, {SixthField::Caption, true, 7},
+    {SixthField::Caption, false, 6},
+};
+static_assert(std::size(kLayouts) == kControlKindCount, "one layout per control kind");
 
 }  // namespace
+
+ControlLineLayout LayoutOf(ControlKind kind) { return kLayouts[Index(kind)]; }
+
+std::span<const DialogSubcommand> DialogSubcommands() { return kSubcommands; }
 
 std::optional<FoundControl> FindControl(Interpreter& in, std::string_view name,
                                         std::initializer_list<ControlKind> kinds) {
@@ -222,13 +241,19 @@ void RemoveControl(ControlTable& table, ControlKind kind, int index) {
 
 void DialogCommand(Interpreter& in, const std::array<std::string, 7>& fields) {
   const std::string sub = LowerAscii(fields[1]);
-  if (sub == "create") return CreateWindow(in, fields);
-  if (sub == "close") return CloseWindow(in);
-  if (sub == "title") return TitleWindow(in, fields[2]);
-  if (sub == "cursor") return SetCursor(in, fields[2]);
-  for (const ControlSubcommand& row : kControlSubcommands)
-    if (row.word == sub) return RunControlSubcommand(in, row, fields);
+  for (const DialogSubcommand& row : kSubcommands) {
+    if (row.word != sub) continue;
+    if (row.window != nullptr) return row.window(in, fields);
+    return RunControlSubcommand(in, row, fields);
+  }
   ReportError(in, "ERROR - Unknown dialog command \"" + sub + "\"");
+}
+
+std::string_view ControlLineFields(std::string_view text) {
+  text = TrimSpaces(text);
+  if (text.size() >= 2 && text.front() == '(' && text.back() == ')')
+    text = text.substr(1, text.size() - 2);
+  return text;
 }
 
 // The argument text loses its blanks and one pair of enclosing parentheses, and is cut at
@@ -238,24 +263,23 @@ void DialogCommand(Interpreter& in, const std::array<std::string, 7>& fields) {
 // is then made, placed in the table, named, placed on the window and given its own
 // setting; only then does the count rise, so a control whose name or picture fails stays
 // on the window but no command reaches it, and the next control of its kind takes its entry.
-void ControlLine(Interpreter& in, ControlKind kind, std::string_view text) {
-  text = TrimSpaces(text);
-  if (text.size() >= 2 && text.front() == '(' && text.back() == ')')
-    text = text.substr(1, text.size() - 2);
+void ControlLine(Interpreter& in, ControlKind kind, std::string_view argument) {
+  const std::string_view text = ControlLineFields(argument);
 
+  const ControlLineLayout layout = LayoutOf(kind);
   const std::string name(TrimSpaces(FieldAt(text, ';', 1)));
   std::string caption;
-  if (HasCaption(kind)) caption = StripQuotes(in, FieldAt(text, ';', 6));
+  if (layout.sixth == SixthField::Caption) caption = StripQuotes(in, FieldAt(text, ';', 6));
   const std::int32_t top = NumberField(text, 2);
   const std::int32_t left = NumberField(text, 3);
   const std::int32_t width = NumberField(text, 4);
   const std::int32_t height = NumberField(text, 5);
   std::int32_t progress = 0;
   bool checked = false;
-  if (kind == K::Progress) progress = NumberField(text, 6);
-  if (kind == K::Check || kind == K::Radio) checked = NumberField(text, 7) == 1;
-  const std::string picture(kind == K::Bitmap ? TrimSpaces(FieldAt(text, ';', 6))
-                                              : std::string_view());
+  if (layout.sixth == SixthField::Progress) progress = NumberField(text, 6);
+  if (layout.state) checked = NumberField(text, 7) == 1;
+  const std::string picture(layout.sixth == SixthField::Picture ? TrimSpaces(FieldAt(text, ';', 6))
+                                                                : std::string_view());
 
   ControlTable& table = in.state.controls;
   if (!HasRoom(table, kind)) ReportError(in, "ERROR - Too many controls of one kind (at most 32)");

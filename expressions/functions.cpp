@@ -1,4 +1,4 @@
-// CallFunction and the one table of @functions. Each row reads like the language's own
+// CallRoutine and the one table of @functions. Each row reads like the language's own
 // table: the arguments and how each is prepared, the checks in their order, the result
 // code and the routine, named itself. The small functions computed here come first.
 #include "expressions/functions.h"
@@ -35,6 +35,11 @@ constexpr ArgSpec F2(Prep p, Conv c = Conv::Text) { return {2, p, c}; }
 constexpr ArgSpec F3(Prep p, Conv c = Conv::Text) { return {3, p, c}; }
 constexpr ArgSpec F4(Prep p, Conv c = Conv::Text) { return {4, p, c}; }
 constexpr ArgSpec Whole(Prep p, Conv c = Conv::Text) { return {W, p, c}; }
+// An argument that a call may leave out.
+constexpr ArgSpec Optional(ArgSpec arg) {
+  arg.optional = true;
+  return arg;
+}
 constexpr CheckSpec Numeric(unsigned args, std::string_view message) {
   return {CheckKind::Numeric, args, message};
 }
@@ -110,7 +115,7 @@ constexpr FunctionRow kFunctions[] = {
     Row("@diff", Args(F1(E, AsInteger), F2(E, AsInteger)), Checks(), Decimal, Call<Diff>),
     Row("@div", Args(F1(E, AsInteger), F2(E, AsInteger)), Checks(), Decimal, Call<Div>),
     Row("@dlgtext", Args(Whole(R)), Checks(), Text, Call<queries::Dlgtext>),
-    Row("@equal", Args(F1(QE), F2(QE), F3(Q)), Checks(), Decimal, Call<numeric::Equal>),
+    Row("@equal", Args(F1(QE), F2(QE), Optional(F3(Q))), Checks(), Decimal, Call<numeric::Equal>),
     Row("@ext", Args(Whole(QE)), Checks(), Text, Call<paths::Ext>),
     Row("@fadd", Args(F1(E, AsReal), F2(E, AsReal)),
         Checks(Numeric(Both12, "ERROR - @FADD requires numeric parameters")), TwoDecimals,
@@ -122,7 +127,8 @@ constexpr FunctionRow kFunctions[] = {
         Checks(Numeric(Arg1, "ERROR - @FCOS requires numeric data")), TwoDecimals,
         Call<numeric::Fcos>),
     Row("@file", Args(Whole(E)), Checks(), Decimal, Call<paths::File>),
-    Row("@filedlg", Args(F1(T), F2(QE), F3(QE), F4(QE)), Checks(), Text, Call<prompts::Filedlg>),
+    Row("@filedlg", Args(F1(T), F2(QE), F3(QE), Optional(F4(QE))), Checks(), Text,
+        Call<prompts::Filedlg>),
     Row("@fmul", Args(F1(E, AsReal), F2(E, AsReal)),
         Checks(Numeric(Both12, "ERROR - @FMUL requires numeric parameters")), TwoDecimals,
         Call<numeric::Fmul>),
@@ -138,8 +144,8 @@ constexpr FunctionRow kFunctions[] = {
         Call<numeric::Fsub>),
     Row("@greater", Args(F1(QE), F2(QE)), Checks(), Decimal, Call<numeric::Greater>),
     Row("@index", Args(Whole(R)), Checks(), Decimal, Call<queries::Index>),
-    Row("@iniread", Args(F1(QE), F2(QE), F3(QE)), Checks(), Text, Call<queries::Iniread>),
-    Row("@input", Args(F1(QE), F2(QE)), Checks(), Text, Call<prompts::Input>),
+    Row("@iniread", Args(F1(QE), F2(QE), Optional(F3(QE))), Checks(), Text, Call<queries::Iniread>),
+    Row("@input", Args(F1(QE), Optional(F2(QE))), Checks(), Text, Call<prompts::Input>),
     Row("@item", Args(F1(T), F2(E, AsInteger)),
         Checks(Numeric(Arg2, "ERROR - @ITEM requires numeric index parameter")), Text,
         Call<queries::Item>),
@@ -200,6 +206,11 @@ constexpr bool RowsFitTheirRoutines() {
     }
     for (const CheckSpec& check : row.checks)
       if (check.args == 0 || check.args >= (1u << row.args.size())) return false;
+    // Only the last arguments may be left out, and only those cut from the argument text.
+    for (size_t i = 0; i + 1 < row.args.size(); ++i)
+      if (row.args[i].optional && !row.args[i + 1].optional) return false;
+    for (const ArgSpec& arg : row.args)
+      if (arg.optional && arg.field == W) return false;
   }
   return true;
 }
@@ -231,16 +242,22 @@ const FunctionRow* FindFunction(std::string_view name) {
   return nullptr;
 }
 
-namespace {
-
-bool CheckPasses(const CheckSpec& check, Value& value) {
+bool CheckPasses(const CheckSpec& check, std::string_view text) {
   switch (check.kind) {
-    case CheckKind::Numeric: return value.Numeric();
-    case CheckKind::SingleCharacter: return value.Text().size() == 1;
-    case CheckKind::MessageBoxCode: return value.Text().size() == 2 && value.Numeric();
-    case CheckKind::FormatLayout: return !TrimSpaces(FieldAt(value.Text(), '.', 2)).empty();
+    case CheckKind::Numeric: return IsNumericText(text);
+    case CheckKind::SingleCharacter: return text.size() == 1;
+    case CheckKind::MessageBoxCode: return text.size() == 2 && IsNumericText(text);
+    case CheckKind::FormatLayout: return !TrimSpaces(FieldAt(text, '.', 2)).empty();
   }
   return false;
+}
+
+namespace {
+
+// CheckPasses for a prepared value; the numeric test knows a number's outcome beforehand.
+bool CheckPasses(const CheckSpec& check, Value& value) {
+  if (check.kind == CheckKind::Numeric) return value.Numeric();
+  return CheckPasses(check, value.Text());
 }
 
 // The call of row [I], made from the row at compile time: the checks in the row's order,

@@ -34,6 +34,9 @@ struct ArgSpec {
   int field;  // W or 1 to 4
   Prep prep;
   Conv conv = Conv::Text;
+  // Whether a call may leave the argument out: the routine takes the empty text then as a
+  // choice of its own (no default, no preset name, comparison without regard to case).
+  bool optional = false;
 };
 
 enum class CheckKind {
@@ -83,10 +86,11 @@ struct FunctionRow {
 
 // Every @function of the language, in alphabetical order.
 std::span<const FunctionRow> FunctionTable();
-
 // The row of the function [name] ("@" included), matched without regard to the case of A to
-// Z; nullptr when no function bears the name.
+// Z, or nullptr.
 const FunctionRow* FindFunction(std::string_view name);
+// Whether the prepared argument [text] passes [check].
+bool CheckPasses(const CheckSpec& check, std::string_view text);
 
 // Runs the checks of [row] on its prepared arguments [args] in their order, converts them
 // and calls the routine; [result] receives what the routine gives, written as the row says.

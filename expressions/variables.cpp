@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "expressions/evaluate.h"
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
 
@@ -92,6 +93,12 @@ std::string VariableRefName(Interpreter& in, std::string_view reference) {
 
 // A number is kept as the number; a text of the value's own takes the place of the old
 // text, and a view is copied into the old text's buffer.
+void Assign(Interpreter& in, std::string_view left, std::string_view right) {
+  std::string value = EvaluateExpression(in, right);
+  const std::string_view name = left.empty() ? left : left.substr(1);
+  AssignVariable(in, name, std::move(value));
+}
+
 void AssignValue(Interpreter& in, std::string_view name, Value& value) {
   int i = FindVariable(in, name);
   if (i < 0) {

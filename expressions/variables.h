@@ -44,6 +44,10 @@ inline const std::string& VariableText(Interpreter& in, int slot) {
   if (!entry.textWritten) WriteNumberText(entry);
   return entry.value;
 }
+// Carries out an assignment line cut at its first "=" into its trimmed sides: [left] is
+// "%" and the name, [right] the expression, evaluated as a text that is not one of the
+// script's lines.
+void Assign(Interpreter& in, std::string_view left, std::string_view right);
 // AssignVariable with [value], whose text takes the place of the old one in the variable's
 // own buffer where it can.
 void AssignValue(Interpreter& in, std::string_view name, Value& value);

@@ -23,7 +23,10 @@ constexpr std::array<std::string_view, 12> kFullMonths = {
 std::string Number(int value) { return std::to_string(value); }
 
 // Two digits at least: a "0" goes in front of 0 to 9.
-std::string TwoDigits(int value) { return (value >= 0 && value < 10 ? "0" : "") + Number(value); }
+std::string TwoDigits(int value) {
+  std::string text = value >= 0 && value < 10 ? "0" : "";
+  return text += Number(value);
+}
 
 std::string MonthName(const std::array<std::string_view, 12>& names, int month) {
   if (month < 1 || month > 12) return {};
@@ -34,7 +37,7 @@ std::string MonthName(const std::array<std::string_view, 12>& names, int month) 
 // hour after noon 12; minutes and seconds have no leading zero; " pm" from noon on.
 std::string TwelveHour(const LocalTime& now, bool withSeconds) {
   std::string text = Number(now.hour > 12 ? now.hour - 12 : now.hour) + ":" + Number(now.minute);
-  if (withSeconds) text += ":" + Number(now.second);
+  if (withSeconds) text.append(":").append(Number(now.second));
   return text + (now.hour >= 12 ? " pm" : " am");
 }
 

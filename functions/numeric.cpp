@@ -1,9 +1,11 @@
 // The real-number functions and the truth-valued comparisons. Real routines compute in long
-// double on 6-byte operands and round the result to the 6-byte form once.
+// double on 6-byte operands and round the result to the 6-byte form once; the sine, cosine
+// and arctangent are zr's own (elementary.h), so every platform gives the same results.
 #include "functions/numeric.h"
 
 #include <cmath>
 
+#include "functions/elementary.h"
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
 
@@ -31,15 +33,15 @@ Real Fsqt(Real x) {
 
 Real Fsin(Real x) {
   if (std::fabs(x.value) >= kTrigonometricLimit) return Real{};
-  return RoundToReal(std::sin(x.value));
+  return RoundToReal(elementary::Sine(x.value));
 }
 
 Real Fcos(Real x) {
   if (std::fabs(x.value) >= kTrigonometricLimit) return Real{};
-  return RoundToReal(std::cos(x.value));
+  return RoundToReal(elementary::Cosine(x.value));
 }
 
-Real Fatn(Real x) { return RoundToReal(std::atan(x.value)); }
+Real Fatn(Real x) { return RoundToReal(elementary::Arctangent(x.value)); }
 
 // The value is written in the layout (a width of -1 meaning no padding, any negative
 // decimals the scientific form) and read back.

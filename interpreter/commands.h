@@ -2,6 +2,7 @@
 // and how the fields are prepared, in order, before the handler runs.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -37,5 +38,13 @@ struct CommandRow {
 
 // Every command word of the language.
 std::span<const CommandRow> CommandTable();
+// The row of command word [word], matched without regard to the case of A to Z, or nullptr.
+const CommandRow* FindCommand(std::string_view word);
+// The kind of control that a line of [row] creates, or nothing for a row that is no control
+// creation line.
+std::optional<ControlKind> ControlKindOf(const CommandRow& row);
+// The argument text of a line of [row]: the part of the trimmed [line] after its head word
+// [word] that the row cuts into fields.
+std::string_view ArgumentText(const CommandRow& row, std::string_view line, std::string_view word);
 
 }  // namespace zr

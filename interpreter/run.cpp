@@ -301,7 +301,7 @@ struct RowsByLetter {
 constexpr RowsByLetter kRowsByLetter;
 
 // The index of the row of [word] (matched without regard to the case of A to Z), or kNoRow.
-std::uint8_t FindCommand(std::string_view word) {
+std::uint8_t FindRow(std::string_view word) {
   if (word.empty()) return kNoRow;
   const char first = LowerAsciiChar(word[0]);
   if (first < 'a' || first > 'z') return kNoRow;
@@ -321,15 +321,7 @@ bool IsRow(const LineRecord& record, std::string_view word) {
 void CutFields(const CommandRow& row, std::string_view line, std::string_view word,
                LineFields& out) {
   out = {};
-  std::string_view text;
-  switch (row.text) {
-    case ArgText::None: break;
-    case ArgText::Line: text = line; break;
-    case ArgText::Rest: text = TrimSpaces(line.substr(word.size())); break;
-    case ArgText::Tail:
-      text = word.size() + 1 < line.size() ? line.substr(word.size() + 1) : "";
-      break;
-  }
+  const std::string_view text = ArgumentText(row, line, word);
   if (row.separator == 0) {
     for (int f = 1; f <= row.fieldCount; ++f) out[static_cast<size_t>(f)] = text;
   } else {
@@ -445,7 +437,7 @@ const LineRecord& Classify(ScriptVersion& version, std::int32_t index) {
     record.kind = Kind::Assignment;
   } else {
     const std::string_view head = HeadWord(line);
-    record.row = FindCommand(head);
+    record.row = FindRow(head);
     if (IsRow(record, "if")) {
       record.kind = Kind::If;
     } else if (head.size() == 4 && EqualsIgnoringAsciiCase(head, "else")) {
@@ -580,6 +572,59 @@ void HandleLine(Interpreter& in, ScriptVersion& version, RunState& run,
 }  // namespace
 
 std::span<const CommandRow> CommandTable() { return kCommands; }
+
+const CommandRow* FindCommand(std::string_view word) {
+  const std::uint8_t row = FindRow(word);
+  return row == kNoRow ? nullptr : &kCommands[row];
+}
+
+std::optional<ControlKind> ControlKindOf(const CommandRow& row) {
+  if (row.handler != ControlCreationLine) return std::nullopt;
+  return static_cast<ControlKind>(row.tag);
+}
+
+std::string_view ArgumentText(const CommandRow& row, std::string_view line, std::string_view word) {
+  switch (row.text) {
+    case ArgText::None: break;
+    case ArgText::Line: return line;
+    case ArgText::Rest: return TrimSpaces(line.substr(word.size()));
+    case ArgText::Tail: return word.size() + 1 < line.size() ? line.substr(word.size() + 1) : "";
+  }
+  return {};
+}
+
+LineShape ShapeLine(std::string_view stored) {
+  LineShape shape;
+  shape.line = TrimSpaces(stored);
+  shape.head = HeadWord(shape.line);
+  if (shape.line.empty()) {
+    shape.kind = LineShape::Kind::Empty;
+    return shape;
+  }
+  if (shape.line.front() == ':') {
+    shape.kind = LineShape::Kind::Label;
+    return shape;
+  }
+  if (EqualsIgnoringAsciiCase(shape.head, "if")) {
+    shape.kind = LineShape::Kind::If;
+  } else if (EqualsIgnoringAsciiCase(shape.head, "else")) {
+    shape.kind = LineShape::Kind::Else;
+  } else if (EqualsIgnoringAsciiCase(shape.head, "end")) {
+    shape.kind = LineShape::Kind::End;
+  } else if (shape.line.front() == '%') {
+    shape.kind = LineShape::Kind::Assignment;
+    std::array<std::string_view, 2> sides;
+    SplitFields(shape.line, '=', sides);
+    shape.fields[1] = TrimSpaces(sides[0]);
+    shape.fields[2] = TrimSpaces(sides[1]);
+    return shape;
+  } else {
+    shape.kind = LineShape::Kind::Command;
+  }
+  shape.row = FindCommand(shape.head);
+  if (shape.row != nullptr) CutFields(*shape.row, shape.line, shape.head, shape.fields);
+  return shape;
+}
 
 // The version that the lines just loaded belong to: the last run's when they are equal to
 // its lines (the run then holds the kept text), else a new one.

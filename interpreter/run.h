@@ -40,6 +40,19 @@ using PerField = std::array<T, kMaxFields + 1>;
 // sides.
 using LineFields = PerField<std::string_view>;
 
+// What a script line is, as the checker of scripts reads it (a run keeps what it works out
+// of its lines in a form of its own). The views point into the stored line. A command line, an "if"
+// line among them, has the row of its word (none for a word that is no command) and its raw fields
+// as that row cuts them.
+struct LineShape {
+  enum class Kind : std::uint8_t { Unknown, Empty, Label, If, Else, End, Assignment, Command };
+  Kind kind = Kind::Unknown;
+  std::string_view line;  // trimmed
+  std::string_view head;  // the head word
+  const CommandRow* row = nullptr;
+  LineFields fields{};
+};
+
 // The prepared fields of a command line, numbered from 1, and the row's tag. A field is a
 // view of the line's text or of a variable's value, which stay as they are while the command
 // runs (only "parse" writes variables, and it takes its text first), or a text of its own.
@@ -61,6 +74,10 @@ struct RunState {
   // The fields of the command line being carried out, kept from one command to the next.
   CommandArgs args;
 };
+
+// What the stored line [stored] is: its kind, the trimmed line and head word, and for a
+// command line its row and raw fields, or for an assignment its two sides.
+LineShape ShapeLine(std::string_view stored);
 
 // One run of the script: from the top to the first label when [label] is empty, else the
 // sections under every label line that bears [label].

@@ -115,7 +115,9 @@ std::optional<std::int32_t> TryToInteger(std::string_view text) {
 
 std::int32_t ToInteger(std::string_view text) {
   if (const std::optional<std::int32_t> value = TryToInteger(text)) return *value;
-  throw PlatformError("'" + std::string(text) + "' is not a valid integer value");
+  std::string message = "'";
+  message.append(text).append("' is not a valid integer value");
+  throw PlatformError(message);
 }
 
 std::string DecimalText(std::int64_t value) { return std::to_string(value); }

@@ -15,6 +15,13 @@ struct FoundEntry {
   bool isDirectory = false;
 };
 
+// Where an executable found on a read-only medium puts its copy: the directory that holds
+// the copy, and the copy's full path.
+struct RelaunchPlace {
+  std::string directory;
+  std::string target;
+};
+
 class Files {
  public:
   virtual ~Files() = default;
@@ -55,6 +62,8 @@ class Files {
   virtual std::string CurrentDirectory() = 0;
   // The system directory (the language's Windows directory), created on first use.
   virtual std::string SystemDirectory() = 0;
+  // The relaunch place of an executable named [name] (its file name with extension).
+  virtual RelaunchPlace RelaunchPlaceFor(const std::string& name) = 0;
 };
 
 }  // namespace zr

@@ -2,28 +2,34 @@
 #include <iostream>
 #include <memory>
 
-#include "platform/posix/posix_platform.h"
+#include "platform/native.h"
 #include "startup/program.h"
 #include "startup/script.h"
 #ifdef ZR_HEADLESS_RUNTIME
 #include "platform/headless/headless_toolkit.h"
+#include "platform/host.h"
+#elif defined(_WIN32)
+#include "platform/win32/win32_toolkit.h"
 #else
 #include "platform/qt/qt_toolkit.h"
 #endif
 
 int main(int argc, char** argv) {
-  zr::PosixFiles files;
-  zr::PosixIniFiles ini(files);
-  zr::PosixProcess process(argc, argv);
-  zr::PosixClock clock;
+  zr::NativeFiles files;
+  zr::NativeIniFiles ini(files);
+  zr::NativeProcess process(argc, argv);
+  zr::NativeClock clock;
 #ifdef ZR_HEADLESS_RUNTIME
+  zr::UseBinaryStandardStreams();
   auto toolkit = std::make_unique<zr::HeadlessToolkit>(std::cout, std::cerr, files);
+#elif defined(_WIN32)
+  std::unique_ptr<zr::Toolkit> toolkit = zr::CreateWin32Toolkit(files);
 #else
   std::unique_ptr<zr::Toolkit> toolkit = zr::CreateQtToolkit(argc, argv, files);
 #endif
   // Even without a display the runtime really starts programs: its start-up sequence hands
   // over to the copies it writes.
-  zr::PosixShell shell;
+  zr::NativeShell shell;
   zr::Platform platform{files, ini, shell, process, clock, *toolkit};
   zr::Interpreter in(platform, zr::ScriptSource{zr::ScriptFileFor(process.ExecutablePath(),
                                                                   files.PathDelimiters()),

@@ -61,7 +61,7 @@ void WriteImageTo(Interpreter& in, const std::string& path) {
 }
 
 std::string RelaunchTarget(Interpreter& in, const std::string& name) {
-  return in.platform.files.SystemDirectory() + "/" + name + "/" + name;
+  return in.platform.files.RelaunchPlaceFor(name).target;
 }
 
 // A deletion is tried at once and then every 10 milliseconds until it succeeds. It ends
@@ -103,10 +103,11 @@ bool StartupSequence(Interpreter& in) {
     // The attribute is set, so flipping it clears it.
     files.SetReadOnly(own.path, false);
     if (files.IsReadOnly(own.path)) {
-      const std::string target = RelaunchTarget(in, own.name);
+      const RelaunchPlace place = files.RelaunchPlaceFor(own.name);
+      const std::string& target = place.target;
       if (!files.Exists(target)) {
         try {
-          files.CreateDirectory(files.SystemDirectory() + "/" + own.name);
+          files.CreateDirectory(place.directory);
         } catch (const PlatformError&) {
           // It may exist already; writing the copy tells whether it can be used.
         }

@@ -28,8 +28,8 @@ void WaitWithEvents(Interpreter& in, std::uint64_t milliseconds);
 void WriteBytesTo(Interpreter& in, std::string_view bytes, const std::string& path);
 // Writes the running executable's own bytes (read first if OwnImage is empty) to [path].
 void WriteImageTo(Interpreter& in, const std::string& path);
-// Where an executable named [name] on a read-only medium puts its copy: the system
-// directory, then [name], "/", [name].
+// Where an executable named [name] on a read-only medium puts its copy, as the platform
+// places it: on Windows the drive of the Windows directory, ":\", [name], "\", [name].
 std::string RelaunchTarget(Interpreter& in, const std::string& name);
 // Deletes the file [path], retrying every 10 milliseconds and clearing its read-only
 // attribute before each retry. A file that does not exist ends the retries at once; one that

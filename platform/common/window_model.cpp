@@ -18,11 +18,6 @@ namespace {
 // Where the window stands when it is created.
 constexpr std::int32_t kInitialLeft = 207;
 constexpr std::int32_t kInitialTop = 152;
-// The window keeps its outer size, because "dialog create" sets the outer frame. The
-// initial client size is turned into an outer size with a nominal dialog frame: 3 pixels on
-// every side and a caption bar of 19 pixels.
-constexpr std::int32_t kNominalFrame = 3;
-constexpr std::int32_t kNominalCaptionBar = 19;
 
 // A text label without a display: each character 6 pixels wide, each line 13 pixels high.
 constexpr std::int64_t kHeadlessCharWidth = 6;
@@ -52,8 +47,23 @@ std::int32_t ClampToInt32(std::int64_t value) {
 
 }  // namespace
 
-Bounds HeadlessLabelSize(const std::string& caption) {
-  // A line ends at CR LF, CR or LF; a label always has at least one line, even when empty.
+std::string WithoutMnemonicMarks(const std::string& caption) {
+  std::string shown;
+  shown.reserve(caption.size());
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] != '&') {
+      shown += caption[i];
+    } else if (i + 1 < caption.size()) {
+      shown += caption[++i];
+    }
+  }
+  return shown;
+}
+
+Bounds HeadlessLabelSize(const std::string& text) {
+  // The marks of mnemonics take no room; a line ends at CR LF, CR or LF; a label always has
+  // at least one line, even when empty.
+  const std::string caption = WithoutMnemonicMarks(text);
   std::int64_t lines = 1;
   std::int64_t longest = 0;
   size_t start = 0;
@@ -132,10 +142,6 @@ void ControlModel::SetProgress(std::int32_t progress) {
   Notify(Change::Progress);
 }
 
-namespace {
-
-// The format that [path]'s extension names: the part after the last point of the last path
-// component (cut at any of [delimiters]), compared in lower case; [extension] receives it.
 std::optional<PictureFormat> PictureFormatOf(const std::string& path, std::string_view delimiters,
                                              std::string& extension) {
   const size_t dir = path.find_last_of(delimiters);
@@ -149,8 +155,6 @@ std::optional<PictureFormat> PictureFormatOf(const std::string& path, std::strin
   if (extension == "emf") return PictureFormat::EnhancedMetafile;
   return std::nullopt;
 }
-
-}  // namespace
 
 // The format follows the extension. The file is read first; a view then decodes it.
 void ControlModel::LoadPicture(const std::string& path) {

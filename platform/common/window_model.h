@@ -1,12 +1,15 @@
 // The state of the dialog window and of its controls, with every rule that the toolkits
 // share: component names, focus refusal, the gauge range, the radio group, item
-// insertion, picture loading by extension. The headless toolkit is this model alone; the Qt
-// toolkit mirrors it in real widgets through views and feeds the user's changes back.
+// insertion, picture loading by extension, mnemonics. The headless toolkit is this model
+// alone; a toolkit with a display mirrors it in real widgets through views, which the model
+// tells exactly what changed, and feeds the user's changes back.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -20,6 +23,11 @@ class WindowModel;
 // The client area of the window as it is created, in pixels.
 inline constexpr std::int32_t kInitialClientWidth = 104;
 inline constexpr std::int32_t kInitialClientHeight = 1;
+// The window keeps its outer size, because "dialog create" sets the outer frame. The
+// initial client size is turned into an outer size with a nominal dialog frame: 3 pixels on
+// every side and a caption bar of 19 pixels.
+inline constexpr std::int32_t kNominalFrame = 3;
+inline constexpr std::int32_t kNominalCaptionBar = 19;
 
 // What changed in a control or in the window, so that a view can redraw just that. A change
 // of the items has its own report (ItemChange), which names the item.
@@ -47,6 +55,10 @@ enum class Origin { System, User };
 
 // The picture formats, chosen by a file name's extension: bmp, ico, wmf and emf.
 enum class PictureFormat { Bitmap, Icon, WindowsMetafile, EnhancedMetafile };
+// The format that [path]'s extension names: the part after the last point of the last path
+// component (cut at any of [delimiters]), compared in lower case; [extension] receives it.
+std::optional<PictureFormat> PictureFormatOf(const std::string& path, std::string_view delimiters,
+                                             std::string& extension);
 
 // A toolkit's view of one control (a real widget). The model tells it every change that
 // the system makes; a view hands what the user does to the model with Origin::User, and is
@@ -200,8 +212,12 @@ class WindowModel {
   WindowView* view_ = nullptr;
 };
 
+// [caption] as a button, check box, radio button or text label shows it: an "&" marks the
+// character after it as the mnemonic (shown underlined) and is not shown itself, so "&&"
+// shows one "&"; an "&" at the end is not shown.
+std::string WithoutMnemonicMarks(const std::string& caption);
 // The size in pixels that a text label of [caption] takes without a display: 6 pixels a
-// character of its longest line, 13 pixels a line.
+// character of its longest line as shown, 13 pixels a line.
 Bounds HeadlessLabelSize(const std::string& caption);
 
 }  // namespace zr

@@ -8,6 +8,16 @@
 
 namespace zr {
 
+namespace {
+
+// How the transcript shows the [text] typed into a prompt: "=" and the text, escaped.
+std::string TypedAnswer(const std::string& text) {
+  std::string shown = "=";
+  return shown += EscapeTranscript(text);
+}
+
+}  // namespace
+
 std::string EscapeTranscript(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -119,7 +129,7 @@ std::string HeadlessToolkit::InputBox(const std::string&, const std::string& pro
     } else if (*answer != "ok" && *answer != "cancel") {
       BadAnswer(*answer);
     }
-    shown = *answer == "cancel" ? "cancel" : "=" + EscapeTranscript(result);
+    shown = *answer == "cancel" ? "cancel" : TypedAnswer(result);
   }
   WriteLine("input: " + EscapeTranscript(prompt) + " [" + EscapeTranscript(fallback) + "] -> " +
             shown);
@@ -136,7 +146,7 @@ std::optional<std::string> HeadlessToolkit::FileDialog(FileDialogKind kind,
   if (answer) {
     if (answer->starts_with("=")) {
       result = answer->substr(1);
-      shown = "=" + EscapeTranscript(*result);
+      shown = TypedAnswer(*result);
     } else if (*answer == "cancel") {
       shown = "cancel";
     } else {

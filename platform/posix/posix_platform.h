@@ -38,6 +38,8 @@ class PosixFiles : public Files {
   void RemoveDirectory(const std::string& path) override;
   std::string CurrentDirectory() override;
   std::string SystemDirectory() override;
+  // The system directory, then [name], "/", [name].
+  RelaunchPlace RelaunchPlaceFor(const std::string& name) override;
 };
 
 // The ini files, one of them kept parsed: the file last read or written, read again only when

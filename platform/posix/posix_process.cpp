@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/common/relaunch_flag.h"
 #include "platform/posix/posix_platform.h"
 
 namespace zr {
@@ -17,6 +18,7 @@ namespace {
 // the image as loaded and never folded into the code.
 volatile unsigned char relaunchFlagBytes[] = "\xA7zr relaunch flag follows\xA7\x01";
 constexpr size_t kRelaunchMarkerLength = sizeof(relaunchFlagBytes) - 2;
+static_assert(kRelaunchMarkerLength == kElfRelaunchMarker.size());
 
 }  // namespace
 

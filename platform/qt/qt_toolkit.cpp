@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -45,6 +46,9 @@ namespace {
 constexpr int kFontPixelSize = 11;
 // X11 coordinates are 16-bit: a window stands within these.
 constexpr int kWindowCoordinateLimit = 32767;
+// How long the packagers' switches wait for the first paint of the shown window, in
+// milliseconds, before they act without it.
+constexpr int kUnpaintedPatience = 10000;
 
 int ClampedTo(std::int32_t value, int low, int high) {
   return static_cast<int>(std::clamp<std::int64_t>(value, low, high));
@@ -107,6 +111,7 @@ class QtControlView : public ControlView {
  private:
   void ShowBounds(const ControlModel& model);
   void ShowCaption(const ControlModel& model);
+  void ShowAccessibleName(const ControlModel& model);
   void ShowSelection(const ControlModel& model);
 
   ControlKind kind_;
@@ -175,6 +180,12 @@ class QtToolkit final : public Toolkit, public WindowView {
   QMargins FrameMargins() const;
   void FrameMayHaveChanged();
   void Painted();
+  // Takes the screenshot and ends the program once, as the packagers' switches ask.
+  void FinishShow();
+  // Under ZR_EXIT_AFTER_SHOW=1 nobody is there to answer: a box or dialog titled [title]
+  // is written to standard error with [text] and taken as closed through its frame. Whether
+  // that is so.
+  bool Unattended(const QString& title, const QString& text) const;
   QWidget* BoxOwner() const;
   BoxResult RunBox(QMessageBox::Icon icon, const QString& title, const std::string& text,
                    QMessageBox::StandardButtons buttons);
@@ -194,7 +205,10 @@ class QtToolkit final : public Toolkit, public WindowView {
   bool running_ = false;
   bool ended_ = false;
   int endStatus_ = 0;
+  // ZR_EXIT_AFTER_SHOW=1: the program ends once its window has been shown, and no box
+  // waits for an answer.
   bool exitAfterShow_ = false;
+  bool showFinished_ = false;
   // Where the first picture of the shown window goes (ZR_SCREENSHOT), if anywhere.
   QString screenshotPath_;
 };
@@ -208,8 +222,10 @@ QWidget* MakePicture(const WidgetMaking& making) {
   return label;
 }
 
+// Enter on a focused button clicks it, as Space does.
 QWidget* MakeButton(const WidgetMaking& making) {
   auto* button = new QPushButton(making.window);
+  button->setAutoDefault(true);
   making.view.OnUser(
       button, &QPushButton::clicked,
       [&toolkit = making.toolkit, &model = making.model](bool) { toolkit.Click(model); });
@@ -265,13 +281,7 @@ QWidget* MakeListBox(const WidgetMaking& making) {
 
 QWidget* MakeGauge(const WidgetMaking& making) { return new Gauge(making.window); }
 
-QWidget* MakeLabel(const WidgetMaking& making) {
-  auto* label = new QLabel(making.window);
-  label->setTextFormat(Qt::PlainText);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setWordWrap(false);
-  return label;
-}
+QWidget* MakeLabel(const WidgetMaking& making) { return new TextLabel(making.window); }
 
 // The factory of each kind, in the order of ControlKind.
 constexpr std::array<WidgetFactory, kControlKindCount> kWidgetFactories = {
@@ -306,11 +316,17 @@ void QtControlView::Refresh(const ControlModel& model, Change change) {
   if (!widget_) return;
   FlagScope scope(refreshing_);
   switch (change) {
-    case Change::Name: widget_->setObjectName(ShownText(model.Name())); break;
+    case Change::Name:
+      widget_->setObjectName(ShownText(model.Name()));
+      ShowAccessibleName(model);
+      break;
     case Change::Bounds: ShowBounds(model); break;
     case Change::Visible: widget_->setVisible(model.Visible()); break;
     case Change::Enabled: widget_->setEnabled(model.Enabled()); break;
-    case Change::Caption: ShowCaption(model); break;
+    case Change::Caption:
+      ShowCaption(model);
+      ShowAccessibleName(model);
+      break;
     case Change::Checked:
       if (auto* button = qobject_cast<QAbstractButton*>(widget_.data()))
         button->setChecked(model.Checked());
@@ -329,10 +345,22 @@ void QtControlView::Refresh(const ControlModel& model, Change change) {
   }
 }
 
+// A one-line edit field and a drop-down combo box keep the height their style fixes, as
+// desktop controls do; the model keeps the height the script gave.
 void QtControlView::ShowBounds(const ControlModel& model) {
   const Bounds b = model.GetBounds();
+  const bool fixedHeight = kind_ == ControlKind::Edit || kind_ == ControlKind::Combo;
   widget_->setGeometry(ControlCoordinate(b.left), ControlCoordinate(b.top), ControlExtent(b.width),
-                       ControlExtent(b.height));
+                       fixedHeight ? widget_->sizeHint().height() : ControlExtent(b.height));
+}
+
+// A screen reader names a control by its caption as shown, or by its name when it has no
+// caption (an edit field's or combo box's text is its value, not its name).
+void QtControlView::ShowAccessibleName(const ControlModel& model) {
+  const bool captioned = kind_ == ControlKind::Button || kind_ == ControlKind::Check ||
+                         kind_ == ControlKind::Radio || kind_ == ControlKind::Text;
+  const std::string caption = captioned ? WithoutMnemonicMarks(model.Caption()) : std::string();
+  widget_->setAccessibleName(ShownLines(caption.empty() ? model.Name() : caption));
 }
 
 void QtControlView::ShowCaption(const ControlModel& model) {
@@ -439,12 +467,12 @@ std::string QtControlView::ShowPicture(const std::string& path, PictureFormat fo
   return {};
 }
 
-// A text label measures its caption with its own font: the longest line wide, every line
-// high, and one line for an empty caption.
+// A text label measures its caption with its own font, as it shows it (a mnemonic's mark
+// takes no room): the longest line wide, every line high, and one line for an empty caption.
 Bounds QtControlView::LabelSize(const std::string& caption) {
   if (!widget_) return HeadlessLabelSize(caption);
   const QFontMetrics metrics(widget_->font());
-  const QSize size = metrics.size(0, ShownLines(caption));
+  const QSize size = metrics.size(Qt::TextShowMnemonic, ShownLines(caption));
   Bounds bounds;
   bounds.width = size.width();
   bounds.height = std::max(size.height(), metrics.height());
@@ -585,21 +613,27 @@ void QtToolkit::FrameMayHaveChanged() {
 // written to a PNG file (ZR_SCREENSHOT) and the program may end (ZR_EXIT_AFTER_SHOW=1).
 // Both happen after the paint, not inside it.
 void QtToolkit::Painted() {
-  if ((!exitAfterShow_ && screenshotPath_.isEmpty()) || ended_ || !window_->isVisible()) return;
-  const bool exit = std::exchange(exitAfterShow_, false);
-  const QString screenshot = std::exchange(screenshotPath_, QString());
-  QTimer::singleShot(0, window_.get(), [this, exit, screenshot] {
-    if (!screenshot.isEmpty() && !window_->grab().save(screenshot, "PNG"))
-      qWarning("zr: cannot write the screenshot %s", qPrintable(screenshot));
-    if (exit) EndProgram(0);
-  });
+  if (window_->isVisible()) QTimer::singleShot(0, window_.get(), [this] { FinishShow(); });
 }
 
+// A window without a client area is never painted, and one that stands off every screen
+// may never be: the switches then act at once, or after a while.
 void QtToolkit::ShowWindowInFront() {
   model_->SetVisible(true);
   window_->show();
   window_->raise();
   window_->activateWindow();
+  if (!exitAfterShow_ && screenshotPath_.isEmpty()) return;
+  const int wait = window_->width() == 0 || window_->height() == 0 ? 0 : kUnpaintedPatience;
+  QTimer::singleShot(wait, window_.get(), [this] { FinishShow(); });
+}
+
+void QtToolkit::FinishShow() {
+  if (showFinished_ || ended_ || (!exitAfterShow_ && screenshotPath_.isEmpty())) return;
+  showFinished_ = true;
+  if (!screenshotPath_.isEmpty() && !window_->grab().save(screenshotPath_, "PNG"))
+    qWarning("zr: cannot write the screenshot %s", qPrintable(screenshotPath_));
+  if (exitAfterShow_) EndProgram(0);
 }
 
 void QtToolkit::Click(Control& button) {
@@ -633,8 +667,19 @@ QWidget* QtToolkit::BoxOwner() const { return window_->isVisible() ? window_.get
 
 // A modal box over the window; a box closed through its frame, without a button, gives
 // Cancel.
+bool QtToolkit::Unattended(const QString& title, const QString& text) const {
+  if (!exitAfterShow_) return false;
+  const QByteArray line = (ApplicationTitle() + QStringLiteral(": ") + title +
+                           QStringLiteral(": ") + text + QLatin1Char('\n'))
+                              .toUtf8();
+  std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+  std::fflush(stderr);
+  return true;
+}
+
 BoxResult QtToolkit::RunBox(QMessageBox::Icon icon, const QString& title, const std::string& text,
                             QMessageBox::StandardButtons buttons) {
+  if (Unattended(title, ShownLines(text))) return BoxResult::Cancel;
   QMessageBox box(icon, title, ShownLines(text), buttons, BoxOwner());
   box.setTextFormat(Qt::PlainText);
   bool pressed = false;
@@ -682,6 +727,7 @@ bool QtToolkit::Ask(const std::string& question) {
 // the fallback's own bytes, whatever their code page.
 std::string QtToolkit::InputBox(const std::string& caption, const std::string& prompt,
                                 const std::string& fallback) {
+  if (Unattended(ShownText(caption), ShownLines(prompt))) return fallback;
   QInputDialog dialog(BoxOwner());
   dialog.setInputMode(QInputDialog::TextInput);
   dialog.setWindowTitle(LiteralWindowTitle(ShownText(caption)));
@@ -701,6 +747,7 @@ std::string QtToolkit::InputBox(const std::string& caption, const std::string& p
 std::optional<std::string> QtToolkit::FileDialog(FileDialogKind kind, const std::string& filter,
                                                  const std::string& title,
                                                  const std::string& fileName) {
+  if (Unattended(ShownText(title), ShownText(fileName))) return std::nullopt;
   QPointer<QFileDialog>& slot = fileDialogs_[kind == FileDialogKind::Open ? 0 : 1];
   if (slot) slot->deleteLater();
   auto* dialog = new QFileDialog(window_.get());
@@ -735,8 +782,10 @@ void QtToolkit::ShowPlatformError(const std::string& message) {
 }
 
 void QtToolkit::ShowApplicationError(const std::string& message) {
-  RunBox(QMessageBox::Critical, QStringLiteral("Application Error"),
-         "The program ended with an error:\n" + message + ".", QMessageBox::Ok);
+  const QString title = QStringLiteral("Application Error");
+  if (Unattended(title, ShownLines(message) + QLatin1Char('.'))) return;
+  RunBox(QMessageBox::Critical, title, "The program ended with an error:\n" + message + ".",
+         QMessageBox::Ok);
 }
 
 // --- events ---

@@ -1,5 +1,5 @@
-// The dialog window class Tzr, the progress gauge and the radio button of the window's one
-// group.
+// The dialog window class Tzr, the progress gauge, the radio button of the window's one
+// group and the text label with a mnemonic.
 #include "platform/qt/qt_widgets.h"
 
 #include <QCloseEvent>
@@ -42,11 +42,13 @@ void Tzr::paintEvent(QPaintEvent* event) {
 
 Gauge::Gauge(QWidget* parent) : QWidget(parent) {}
 
+// The new value is drawn at once, in the middle of a run too, as a desktop gauge is: only
+// the gauge is painted, and no event is taken meanwhile.
 void Gauge::setValue(int value) {
   const int kept = std::clamp(value, 0, 100);
   if (kept == value_) return;
   value_ = kept;
-  update();
+  repaint();
 }
 
 void Gauge::paintEvent(QPaintEvent*) {
@@ -78,6 +80,29 @@ GroupRadioButton::GroupRadioButton(QWidget* parent) : QRadioButton(parent) {
 
 void GroupRadioButton::nextCheckState() {
   if (!isChecked()) setChecked(true);
+}
+
+// Qt shows a label's mnemonic only while the label has a buddy: the label is its own, and
+// its mnemonic is handled here.
+TextLabel::TextLabel(QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setWordWrap(false);
+  setBuddy(this);
+}
+
+// The controls follow each other in the order of their creation.
+bool TextLabel::event(QEvent* event) {
+  if (event->type() != QEvent::Shortcut) return QLabel::event(event);
+  for (QWidget* next = nextInFocusChain(); next != nullptr && next != this;
+       next = next->nextInFocusChain()) {
+    if (next->window() == window() && next->isVisible() && next->isEnabled() &&
+        (next->focusPolicy() & Qt::TabFocus) != 0) {
+      next->setFocus(Qt::ShortcutFocusReason);
+      break;
+    }
+  }
+  return true;
 }
 
 }  // namespace zr

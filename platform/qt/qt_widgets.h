@@ -1,7 +1,9 @@
 // The widgets of the Qt toolkit that Qt does not have as they are needed: the dialog window
-// class Tzr, the progress gauge, and a radio button that a click never unchecks.
+// class Tzr, the progress gauge, a radio button that a click never unchecks, and a text
+// label with a mnemonic.
 #pragma once
 
+#include <QLabel>
 #include <QRadioButton>
 #include <QWidget>
 #include <functional>
@@ -38,7 +40,7 @@ class Gauge : public QWidget {
  public:
   explicit Gauge(QWidget* parent);
   int value() const { return value_; }
-  // Values below 0 show as 0, values above 100 as 100.
+  // Values below 0 show as 0, values above 100 as 100. The gauge is repainted at once.
   void setValue(int value);
 
  protected:
@@ -58,6 +60,19 @@ class GroupRadioButton : public QRadioButton {
 
  protected:
   void nextCheckState() override;
+};
+
+// A text label that shows "&" as a mnemonic, as the other captions do: the marked character
+// is underlined, "&&" shows one "&". The mnemonic moves the focus to the next control of
+// the window that takes the focus, as a desktop label does.
+class TextLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit TextLabel(QWidget* parent);
+
+ protected:
+  bool event(QEvent* event) override;
 };
 
 }  // namespace zr

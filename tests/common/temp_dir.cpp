@@ -1,29 +1,25 @@
+// The temporary directory of the tests, made and removed through the host services.
 #include "tests/common/temp_dir.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/host.h"
+
 namespace zr::test {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zr-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  const std::optional<std::string> made = MakeTemporaryDirectory("zr-test-");
+  if (!made) throw std::runtime_error("cannot create a temporary directory");
+  path_ = *made;
 }
 
-TempDir::~TempDir() {
-  std::error_code ignored;
-  // Tests may leave read-only files and directories behind; make them removable first.
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-  }
-  std::filesystem::remove_all(path_, ignored);
+// Tests may leave read-only files and directories behind; they go too.
+TempDir::~TempDir() { RemoveTree(path_); }
+
+std::string TempDir::File(const std::string& name) const {
+  return path_ + HostPathDelimiters().front() + name;
 }
 
 std::string TempDir::Write(const std::string& name, const std::string& bytes) const {

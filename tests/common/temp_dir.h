@@ -5,7 +5,8 @@
 
 namespace zr::test {
 
-// A fresh directory under the system's temporary directory, removed with its contents.
+// A fresh directory under the host's directory for temporary files, removed with its
+// contents.
 class TempDir {
  public:
   TempDir();
@@ -13,8 +14,8 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
-  // The full path of [name] inside the directory.
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // The full path of [name] inside the directory ("\" joins them on Windows, "/" elsewhere).
+  std::string File(const std::string& name) const;
   // Writes [bytes] to [name] inside the directory; returns its full path.
   std::string Write(const std::string& name, const std::string& bytes) const;
   // The content of [name] inside the directory.

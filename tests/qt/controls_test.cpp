@@ -2,6 +2,7 @@
 // widgets show, and what the user does to the widgets reaches the script.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -414,6 +416,184 @@ TEST(QtControls, GaugeDrawsItsBarAndKeepsItsRange) {
   for (int x = 51; x < 90; ++x)
     for (int y = 2; y < 28; ++y) textOnWhite |= image.pixelColor(x, y).lightness() < 128;
   EXPECT_TRUE(textOnWhite) << "the percentage is written in the middle";
+}
+
+// Runs [act] when a message box is about to show, before its own event loop has taken
+// any event, for as long as it lives.
+class OnBoxShown : public QObject {
+ public:
+  explicit OnBoxShown(std::function<void(QMessageBox*)> act) : act_(std::move(act)) {
+    qApp->installEventFilter(this);
+  }
+  ~OnBoxShown() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (auto* box = qobject_cast<QMessageBox*>(watched); box && event->type() == QEvent::Show)
+      act_(box);
+    return false;
+  }
+
+ private:
+  std::function<void(QMessageBox*)> act_;
+};
+
+// What the screen shows of the window now: the window system's copy of it, not a fresh
+// rendering of its widgets.
+QImage OnScreen(QWidget* window) { return window->screen()->grabWindow(window->winId()).toImage(); }
+
+// The share of [gauge]'s inner width that [shown] draws filled, in per cent.
+int FilledPercent(const QImage& shown, const QWidget* gauge) {
+  const QRect inner = gauge->geometry().adjusted(1, 1, -1, -1);
+  int filled = 0;
+  while (filled < inner.width() &&
+         shown.pixelColor(inner.left() + filled, inner.top() + 1) == QColor(Qt::black))
+    ++filled;
+  return filled * 100 / inner.width();
+}
+
+// In the middle of a run the gauge already shows the progress reached, and the wait cursor
+// stands: the screen is read while the run waits in a box, before that box takes an event.
+TEST(QtControls, TheGaugeAndTheWaitCursorShowAtOnceInTheMiddleOfARun) {
+  Runtime runtime;
+  ASSERT_EQ(runtime.Start("dialog create,x,100,100,300,200\n"
+                          "progress g;10;10;202;20;0\n"
+                          "button go;50;10;60;25;Go\n"
+                          ":go\n"
+                          "dialog cursor,wait\n"
+                          "dialog set,g,40\n"
+                          "info working\n"
+                          "dialog set,g,100\n"
+                          "dialog cursor,default\n"),
+            std::nullopt);
+  QWidget* window = ZrWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  Settle();
+  auto* gauge = Widget<Gauge>("g");
+  ASSERT_EQ(FilledPercent(OnScreen(window), gauge), 0);
+
+  int inRun = -1;
+  Qt::CursorShape cursor = Qt::ArrowCursor;
+  OnBoxShown whileWaiting([&](QMessageBox*) {
+    inRun = FilledPercent(OnScreen(window), gauge);
+    cursor = window->cursor().shape();
+  });
+  BoxesClosed boxes;
+  QTest::mouseClick(Widget<QPushButton>("go"), Qt::LeftButton);
+  EXPECT_EQ(inRun, 40) << "the gauge shows the progress reached while the run goes on";
+  EXPECT_EQ(cursor, Qt::WaitCursor);
+  EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("working")});
+  EXPECT_EQ(FilledPercent(OnScreen(window), gauge), 100);
+}
+
+TEST(QtControls, EnterOnAFocusedButtonClicksIt) {
+  Runtime runtime;
+  ASSERT_EQ(runtime.Start("button ok;10;10;75;25;OK\n"
+                          "button other;10;100;75;25;Other\n"
+                          "text msg;40;10;1;1;before\n"
+                          "dialog focus,ok\n"
+                          ":ok\n"
+                          "dialog set,msg,ok pressed\n"
+                          ":other\n"
+                          "dialog set,msg,other pressed\n"),
+            std::nullopt);
+  auto* msg = Widget<QLabel>("msg");
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    SCOPED_TRACE(key);
+    runtime.ControlNamed("msg")->SetCaption("before");
+    QTest::keyClick(Widget<QPushButton>("ok"), key);
+    EXPECT_EQ(msg->text(), QStringLiteral("ok pressed"));
+    Widget<QPushButton>("other")->setFocus();
+    QTest::keyClick(Widget<QPushButton>("other"), key);
+    EXPECT_EQ(msg->text(), QStringLiteral("other pressed")) << "the focused button, no other";
+    Widget<QPushButton>("ok")->setFocus();
+  }
+}
+
+// "&" marks a text label's mnemonic as it marks a button's: the mark is not shown, "&&" shows
+// one "&", and the mnemonic moves the focus to the next control that takes it.
+TEST(QtControls, ATextLabelShowsItsMnemonicAndPassesTheFocusOn) {
+  Runtime runtime;
+  ASSERT_EQ(runtime.Start("text name;10;10;1;1;&Name:\n"
+                          "text both;40;10;1;1;Tom && Jerry\n"
+                          "edit field;10;60;100;21;\n"
+                          "edit other;40;60;100;21;\n"
+                          "dialog focus,other\n"),
+            std::nullopt);
+  auto* name = Widget<QLabel>("name");
+  const QFontMetrics metrics(name->font());
+  EXPECT_EQ(name->size(), metrics.size(0, QStringLiteral("Name:")));
+  EXPECT_EQ(Widget<QLabel>("both")->size(), metrics.size(0, QStringLiteral("Tom & Jerry")));
+  EXPECT_EQ(runtime.ControlNamed("name")->GetBounds().width, name->width());
+
+  QWidget* window = ZrWindow();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_EQ(window->focusWidget(), Widget<QLineEdit>("other"));
+  QTest::keyClick(window, Qt::Key_N, Qt::AltModifier);
+  EXPECT_EQ(window->focusWidget(), Widget<QLineEdit>("field"));
+}
+
+TEST(QtControls, EveryControlHasAnAccessibleName) {
+  Runtime runtime;
+  runtime.dir().Write("pic.bmp", BitmapBytes(2, 2, qRgb(0, 0, 0)));
+  ASSERT_EQ(runtime.Start("bitmap logo;1;1;10;10;pic.bmp\n"
+                          "button ok;1;20;40;20;&OK\n"
+                          "button blank;1;70;40;20;\n"
+                          "check agree;30;1;80;17;I &agree;0\n"
+                          "combo colour;50;1;80;21;red\n"
+                          "edit city;80;1;80;21;Paris\n"
+                          "listbox files;110;1;80;40\n"
+                          "progress done;160;1;80;16;10\n"
+                          "radio fast;180;1;80;17;Fast && safe;1\n"
+                          "text hint;200;1;1;1;Press &Go\n"),
+            std::nullopt);
+  const std::pair<const char*, QString> cases[] = {
+      {"logo", QStringLiteral("logo")},        {"ok", QStringLiteral("OK")},
+      {"blank", QStringLiteral("blank")},      {"agree", QStringLiteral("I agree")},
+      {"colour", QStringLiteral("colour")},    {"city", QStringLiteral("city")},
+      {"files", QStringLiteral("files")},      {"done", QStringLiteral("done")},
+      {"fast", QStringLiteral("Fast & safe")}, {"hint", QStringLiteral("Press Go")},
+  };
+  for (const auto& [control, accessible] : cases) {
+    SCOPED_TRACE(control);
+    QWidget* widget = Widget<QWidget>(control);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->accessibleName(), accessible);
+    // Qt's own combo box reports its text as its name on Linux; every other control gives
+    // screen readers the name it was given.
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(reader, nullptr);
+    if (qobject_cast<QComboBox*>(widget) == nullptr) {
+      EXPECT_EQ(reader->text(QAccessible::Name), accessible);
+    }
+  }
+  runtime.ControlNamed("ok")->SetCaption("&Done");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(Widget<QWidget>("ok"))->text(QAccessible::Name),
+            QStringLiteral("Done"))
+      << "the name follows the caption";
+}
+
+// A one-line edit field and a drop-down combo box are as high as their style makes them,
+// whatever height their lines give; the window model keeps the line's numbers.
+TEST(QtControls, EditFieldsAndComboBoxesKeepTheirStylesHeight) {
+  Runtime runtime;
+  ASSERT_EQ(runtime.Start("combo tall;10;10;120;120;text\n"
+                          "edit flat;150;10;120;2;text\n"
+                          "button below;40;10;120;25;Below\n"
+                          "listbox list;10;150;120;120\n"),
+            std::nullopt);
+  auto* combo = Widget<QComboBox>("tall");
+  auto* edit = Widget<QLineEdit>("flat");
+  EXPECT_EQ(combo->height(), combo->sizeHint().height());
+  EXPECT_EQ(edit->height(), edit->sizeHint().height());
+  EXPECT_EQ(combo->geometry().topLeft(), QPoint(10, 10));
+  EXPECT_EQ(combo->width(), 120);
+  EXPECT_FALSE(combo->geometry().intersects(Widget<QPushButton>("below")->geometry()))
+      << "the combo box covers no control below it";
+  EXPECT_EQ(Widget<QListWidget>("list")->height(), 120) << "a list box takes its height";
+  EXPECT_EQ(runtime.ControlNamed("tall")->GetBounds().height, 120);
+  EXPECT_EQ(runtime.ControlNamed("flat")->GetBounds().height, 2);
 }
 
 TEST(QtControls, PicturesLoadByTheirFormatOrFailNamingTheFile) {

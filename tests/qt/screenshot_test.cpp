@@ -4,6 +4,7 @@
 // Xvfb).
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QColor>
 #include <QFile>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <filesystem>
+#include <set>
 
 #include "tests/qt/qt_harness.h"
 
@@ -82,6 +84,48 @@ TEST(QtScreenshot, PackedDemoShowsItsWindow) {
   // The picture stands at 10,10 at its own size: its blue tile, beside the "z".
   const QColor logo = image.pixelColor(16, 34);
   EXPECT_GT(logo.blue(), logo.red() + 60) << "the logo is drawn";
+}
+
+// The names of the entries of [directory].
+std::set<std::string> Entries(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// zrtool run starts the script where its files are: the picture beside the script is drawn,
+// and once the program has ended nothing of the package is left beside the script.
+TEST(QtScreenshot, ZrtoolRunShowsThePictureBesideTheScript) {
+  TempDir dir;
+  TempDir shots;
+  QImage red(12, 12, QImage::Format_RGB32);
+  red.fill(qRgb(255, 0, 0));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  red.save(&buffer, "BMP");
+  dir.Write("banner.bmp", bytes.toStdString());
+  const std::string script = dir.Write("setup.zr",
+                                       "dialog create, setup, 100, 100, 200, 150\n"
+                                       "bitmap banner;0;0;40;40;banner.bmp\n");
+  const std::set<std::string> before = Entries(dir.path());
+
+  const QString shot = QString::fromStdString(shots.File("shot.png"));
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
+  environment.insert(QStringLiteral("ZR_EXIT_AFTER_SHOW"), QStringLiteral("1"));
+  environment.insert(QStringLiteral("ZR_SCREENSHOT"), shot);
+  environment.insert(QStringLiteral("ZR_SYSTEM_DIR"), QString::fromStdString(shots.File("system")));
+  ASSERT_EQ(RunProgram(QStringLiteral(ZR_TOOL_PATH),
+                       {QStringLiteral("run"), QString::fromStdString(script)}, environment),
+            0)
+      << "the picture was found";
+
+  QImage image;
+  ASSERT_TRUE(image.load(shot)) << shot.toStdString();
+  EXPECT_EQ(image.pixelColor(6, 6), QColor(255, 0, 0)) << "the picture is drawn";
+  EXPECT_EQ(Entries(dir.path()), before) << "nothing is left beside the script";
 }
 
 }  // namespace

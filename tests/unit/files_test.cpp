@@ -3,7 +3,11 @@
 // no-replace rename, the copy through a temporary file, names the system cannot take).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include "platform/win32/windows_api.h"
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -12,7 +16,8 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/native.h"
+#include "tests/common/by_platform.h"
 #include "tests/unit/harness.h"
 
 namespace zr {
@@ -21,8 +26,15 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-// Clears the owner-write bit of [path]: the file's read-only attribute.
-void MakeReadOnly(const std::string& path) { ASSERT_EQ(::chmod(path.c_str(), 0444), 0); }
+// Gives [path] the read-only attribute: the attribute bit on Windows, the owner-write bit
+// cleared on POSIX.
+void MakeReadOnly(const std::string& path) {
+#ifdef _WIN32
+  ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+#else
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+#endif
+}
 
 // The names in [directory], sorted, so a stray temporary file shows.
 std::vector<std::string> Entries(const std::string& directory) {
@@ -32,6 +44,13 @@ std::vector<std::string> Entries(const std::string& directory) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// The transcript of an operation on a name in a directory that does not exist: POSIX has one
+// error for a missing file and a missing directory, Windows' error 3 for the latter is the
+// language's "Invalid filename".
+const std::string kMissingDirectory =
+    test::ByPlatform<std::string>("application-error: File not found\nexit: 1\n",
+                                  "application-error: Invalid filename\nexit: 1\n");
 
 // One script run in a prepared directory, its transcript, and what the files look like after.
 struct Case {
@@ -155,7 +174,7 @@ TEST(FileCommand, Errors) {
        "file copy, sub, b.txt\r\n", "application-error: File access denied\nexit: 1\n",
        intact("b.txt", "old")},
       {"copy into a missing directory", [](const TempDir& d) { d.Write("a.txt", "x"); },
-       "file copy, a.txt, none/b.txt\r\n", "application-error: File not found\nexit: 1\n", nullptr},
+       "file copy, a.txt, none/b.txt\r\n", kMissingDirectory, nullptr},
       {"copy without a target", [](const TempDir& d) { d.Write("a.txt", "x"); },
        "file copy, a.txt\r\n", "error: ERROR - File requires parameters\\r\\nLine: 1\nexit: 0\n",
        nullptr},
@@ -186,8 +205,8 @@ TEST(DirectoryCommand, SubcommandsAndErrors) {
       {"create of an existing directory",
        [](const TempDir& d) { fs::create_directory(d.File("sub")); }, "directory create, sub\r\n",
        "application-error: I/O error 183\nexit: 1\n", nullptr},
-      {"create without its parent", nullptr, "directory create, none/sub\r\n",
-       "application-error: File not found\nexit: 1\n", nullptr},
+      {"create without its parent", nullptr, "directory create, none/sub\r\n", kMissingDirectory,
+       nullptr},
       {"delete of a directory that holds a file",
        [](const TempDir& d) {
          fs::create_directory(d.File("sub"));
@@ -210,7 +229,8 @@ TEST(DirectoryCommand, SubcommandsAndErrors) {
   });
 }
 
-// The file layer itself, called directly.
+// The POSIX file layer itself, called directly.
+#ifndef _WIN32
 
 std::string FailureOf(const std::function<void()>& operation) {
   try {
@@ -294,6 +314,8 @@ TEST(PosixFiles, ErrorCodesMapOntoTheLanguagesMessages) {
                                          {EXDEV, "I/O error 18"}})
     EXPECT_EQ(FailureOf([&] { ThrowIoError(row.error); }), row.message) << row.error;
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace zr

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/collation.h"
+#include "tests/common/by_platform.h"
 #include "tests/unit/harness.h"
 
 namespace zr {
@@ -247,8 +248,11 @@ TEST(IniFileCommand, WritesGoToTheOpenFileAtOnce) {
                    {"--click", "later"});
   EXPECT_EQ(out,
             "info: [second] [5]\ntoolkit-error: Unable to write to ./missing/dir.ini.\nexit: 0\n");
-  EXPECT_EQ(dir.Read("app.ini"),
-            "; kept\r\n[Main]\r\nName = second\r\nClicks=1\r\n[New Section]\r\nKey=5\r\n");
+  // The POSIX service keeps the spacing of a line it changes; the Windows one writes the
+  // line anew.
+  EXPECT_EQ(dir.Read("app.ini"), "; kept\r\n[Main]\r\n" +
+                                     std::string(test::ByPlatform("Name = second", "Name=second")) +
+                                     "\r\nClicks=1\r\n[New Section]\r\nKey=5\r\n");
 }
 
 TEST(IniFileCommand, ArgumentsAreEvaluatedFourthFirst) {
@@ -261,7 +265,8 @@ TEST(IniFileCommand, ArgumentsAreEvaluatedFourthFirst) {
   EXPECT_EQ(
       out,
       "input: v [Value] -> =Val\ninput: k [Key] -> =Ky\ninput: s [Section] -> =Sec\nexit: 0\n");
-  EXPECT_EQ(dir.Read("order.ini"), "[Sec]\nKy=Val\n");
+  // A new file gets the line ends of its platform.
+  EXPECT_EQ(dir.Read("order.ini"), test::ByPlatform("[Sec]\nKy=Val\n", "[Sec]\r\nKy=Val\r\n"));
 }
 
 }  // namespace

@@ -46,12 +46,77 @@ TEST(Numeric, RealRoutinesRoundTheirResultOnce) {
       {numeric::Fcos(R("-9223372036854775808")), 0.0L},
       {numeric::Fsin(R("1e30")), 0.0L},
       {numeric::Fcos(R("10000000000000000000")), 0.0L},
-      // Just below 2^63 the sine is taken.
-      {numeric::Fcos(R("9223372036846387200")),
-       RoundToReal(std::cos(9223372036846387200.0L)).value},
+      // Just below 2^63 the cosine is taken.
+      {numeric::Fcos(R("9223372036846387200")), 0x1.afb1f7f16p-2L},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(cases[i].result.value, cases[i].expected) << "case " << i;
+  }
+}
+
+// The real functions give the same bits on every platform: the sine, cosine and arctangent
+// are zr's own, the argument of the first two reduced exactly, so a C library that reduces
+// large arguments otherwise changes nothing. Each expected value is the exact result of the
+// function for the held argument, rounded to the 6-byte form.
+TEST(Numeric, RealFunctionsGiveTheSameBitsOnEveryPlatform) {
+  // The routines compute in long double with all of its 64 bits.
+  volatile long double one = 1.0L;
+  EXPECT_NE(one + 0x1p-63L, one);
+  struct Case {
+    const char* function;
+    const char* argument;
+    long double expected;
+  };
+  const std::vector<Case> cases = {
+      {"sin", "1", 0x1.aed548f09p-1L},
+      {"sin", "-1", -0x1.aed548f09p-1L},
+      {"sin", "0.5", 0x1.eaee8744bp-2L},
+      {"sin", "3.14159265358979", 0x1.a308d3131ap-40L},
+      {"sin", "1.5707963267949", 0x1p+0L},
+      {"sin", "100", -0x1.03425b78c4p-1L},
+      {"sin", "12345.678", -0x1.687d587dbp-1L},
+      {"sin", "10000000000", -0x1.f334c7896ap-2L},
+      {"sin", "123456789012", -0x1.4dec523f2ap-4L},
+      {"sin", "4611686018427387904", -0x1.67e57355fp-1L},
+      {"sin", "9223372036846387200", -0x1.d04719af22p-1L},
+      {"sin", "-9223372036846387200", 0x1.d04719af22p-1L},
+      {"sin", "0.000000000000000000000000000001", 0x1.4484bfeebcp-100L},
+      {"cos", "1", 0x1.14a280fb5p-1L},
+      {"cos", "0.5", 0x1.c1528065b8p-1L},
+      {"cos", "3.14159265358979", -0x1p+0L},
+      {"cos", "1.5707963267949", 0x1.a308d3131ap-41L},
+      {"cos", "100", 0x1.b981dbf666p-1L},
+      {"cos", "710", 0x1.fffffff064p-1L},
+      {"cos", "12345.678", 0x1.6b94c3cea2p-1L},
+      {"cos", "10000000000", 0x1.bf098901cap-1L},
+      {"cos", "123456789012", -0x1.fe4bb5746p-1L},
+      {"cos", "6755399441055744", -0x1.ffd7408a66p-1L},
+      {"cos", "9223372036846387200", 0x1.afb1f7f16p-2L},
+      {"atn", "1", 0x1.921fb54442p-1L},
+      {"atn", "-1", -0x1.921fb54442p-1L},
+      {"atn", "0.1", 0x1.983e282e2ep-4L},
+      {"atn", "0.0625", 0x1.ff55bb72dp-5L},
+      {"atn", "0.5", 0x1.dac670561cp-2L},
+      {"atn", "0.9999", 0x1.921927760ep-1L},
+      {"atn", "2", 0x1.1b6e192ebcp+0L},
+      {"atn", "10", 0x1.789bd2c16p+0L},
+      {"atn", "1e38", 0x1.921fb54442p+0L},
+      {"atn", "-1e38", -0x1.921fb54442p+0L},
+      {"atn", "1e-30", 0x1.4484bfeebcp-100L},
+      {"sqt", "2", 0x1.6a09e667f4p+0L},
+      {"sqt", "3", 0x1.bb67ae8584p+0L},
+      {"sqt", "10", 0x1.94c583ada6p+1L},
+      {"sqt", "1000000", 0x1.f4p+9L},
+      {"sqt", "2147483647", 0x1.6a09e6668ap+15L},
+  };
+  for (const Case& c : cases) {
+    const std::string function = c.function;
+    const Real x = R(c.argument);
+    const Real result = function == "sin"   ? numeric::Fsin(x)
+                        : function == "cos" ? numeric::Fcos(x)
+                        : function == "atn" ? numeric::Fatn(x)
+                                            : numeric::Fsqt(x);
+    EXPECT_EQ(result.value, c.expected) << "@f" << function << "(" << c.argument << ")";
   }
 }
 

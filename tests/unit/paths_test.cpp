@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "functions/paths.h"
+#include "tests/common/by_platform.h"
 #include "tests/unit/harness.h"
 
 namespace zr {
@@ -71,12 +72,15 @@ TEST(Paths, NameAndExtensionAreCutAt255) {
   EXPECT_EQ(paths::PathPart(longDir + longName, "/\\"), longDir);
 }
 
-// The functions as scripts call them: on Linux "/" and "\\" split, ":" does not.
+// The functions as scripts call them: on POSIX "/" and "\\" split and ":" does not; on
+// Windows "\\" and ":" split and "/" does not.
 TEST(Paths, FunctionsUsePlatformDelimiters) {
-  EXPECT_EQ(test::Eval("@path(/home/a/report.txt)"), "/home/a/");
+  using test::ByPlatform;
+  EXPECT_EQ(test::Eval("@path(/home/a/report.txt)"), ByPlatform("/home/a/", ""));
   EXPECT_EQ(test::Eval("@name(data\\report.txt)"), "report.txt");
-  EXPECT_EQ(test::Eval("@name(C:notes.txt)"), "C:notes.txt");
-  EXPECT_EQ(test::Eval("@ext(/home/a.b/readme)"), "");
+  EXPECT_EQ(test::Eval("@name(C:notes.txt)"), ByPlatform("C:notes.txt", "notes.txt"));
+  EXPECT_EQ(test::Eval("@path(C:notes.txt)"), ByPlatform("", "C:"));
+  EXPECT_EQ(test::Eval("@ext(/home/a.b/readme)"), ByPlatform("", ".b/readme"));
   EXPECT_EQ(test::Eval("@ext(  archive.tar.gz  )"), ".gz");
 }
 
@@ -92,9 +96,9 @@ TEST(Paths, MissingNames) {
 
 // @name keeps the blanks of its text, @path and @ext trim them first.
 TEST(Paths, NameIsNotTrimmed) {
-  EXPECT_EQ(test::Transcript("%A = \"  a/b c  \"\r\ninfo [@name(%A)] [@path(%A)]\r\n"
+  EXPECT_EQ(test::Transcript("%A = \"  a\\b c  \"\r\ninfo [@name(%A)] [@path(%A)]\r\n"
                              "%B = \"   \"\r\ninfo [@name(%B)]\r\ninfo [@path(%B)]\r\n"),
-            "info: [b c  ] [a/]\n"
+            "info: [b c  ] [a\\]\n"
             "info: [   ]\n"
             "error: ERROR - @PATH requires string parameter\\r\\nLine: 5\n"
             "exit: 0\n");

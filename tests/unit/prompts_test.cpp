@@ -9,7 +9,7 @@
 #include "functions/prompts.h"
 #include "interpreter/errors.h"
 #include "platform/headless/headless_toolkit.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/native.h"
 
 namespace zr {
 namespace {
@@ -18,12 +18,12 @@ namespace {
 std::string MsgboxTranscript(const std::string& text, const std::string& attribute,
                              const std::string& answer) {
   std::ostringstream out, err;
-  PosixFiles files;
-  PosixIniFiles ini(files);
+  NativeFiles files;
+  NativeIniFiles ini(files);
   HeadlessToolkit toolkit(out, err, files);
   HeadlessShell shell(toolkit);
-  PosixProcess process(0, nullptr);
-  PosixClock clock;
+  NativeProcess process(0, nullptr);
+  NativeClock clock;
   Platform platform{files, ini, shell, process, clock, toolkit};
   Interpreter in(platform, ScriptSource{});
   if (!answer.empty()) toolkit.QueueAnswer(answer);

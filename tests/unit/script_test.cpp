@@ -11,7 +11,7 @@
 #include "platform/errors.h"
 #include "platform/headless/fixed_clock.h"
 #include "platform/headless/headless_toolkit.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/native.h"
 #include "startup/script.h"
 #include "tests/unit/harness.h"
 
@@ -84,8 +84,8 @@ class LoadScriptTest : public ::testing::Test {
   }
 
   test::TempDir dir_;
-  PosixFiles files_;
-  PosixIniFiles ini_{files_};
+  NativeFiles files_;
+  NativeIniFiles ini_{files_};
   InstalledProcess process_;
   FixedClock clock_{LocalTime{}};
   std::ostringstream out_;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@
 #include "startup/program.h"
 #include "startup/script.h"
 #include "startup/startup.h"
+#include "tests/common/read_only_medium_files.h"
 #include "tests/unit/harness.h"
 #include "tools/zrtool/pack.h"
 
@@ -156,71 +158,7 @@ void WriteScriptFileFor(const std::string& executable, const std::string& script
   files.WriteFile(PackedScriptPath(executable), StoredScript(script));
 }
 
-// The files of a read-only medium where none can be mounted: every file in [medium] or
-// below it has the read-only attribute and keeps it, and nothing there can be written,
-// deleted, renamed or created, as on a read-only medium; everything else is [files]' own.
-class ReadOnlyMediumFiles : public Files {
- public:
-  ReadOnlyMediumFiles(Files& files, const std::string& medium)
-      : files_(files), medium_(std::filesystem::weakly_canonical(medium)) {}
-
-  std::string_view PathDelimiters() const override { return files_.PathDelimiters(); }
-  std::string ReadFile(const std::string& path) override { return files_.ReadFile(path); }
-  void WriteFile(const std::string& path, std::string_view bytes) override {
-    if (OnMedium(path)) throw PlatformError("Cannot create file " + path);
-    files_.WriteFile(path, bytes);
-  }
-  bool Exists(const std::string& path) override { return files_.Exists(path); }
-  std::optional<FoundEntry> FindFirst(const std::string& pattern) override {
-    return files_.FindFirst(pattern);
-  }
-  bool IsReadOnly(const std::string& path) override {
-    return (OnMedium(path) && files_.Exists(path)) || files_.IsReadOnly(path);
-  }
-  void SetReadOnly(const std::string& path, bool readOnly) override {
-    if (!OnMedium(path)) files_.SetReadOnly(path, readOnly);
-  }
-  void DeleteFile(const std::string& path) override {
-    Refuse(path);
-    files_.DeleteFile(path);
-  }
-  void RenameFile(const std::string& from, const std::string& to) override {
-    Refuse(from);
-    Refuse(to);
-    files_.RenameFile(from, to);
-  }
-  void CopyFile(const std::string& source, const std::string& target) override {
-    Refuse(target);
-    files_.CopyFile(source, target);
-  }
-  void ChangeDirectory(const std::string& path) override { files_.ChangeDirectory(path); }
-  void CreateDirectory(const std::string& path) override {
-    Refuse(path);
-    files_.CreateDirectory(path);
-  }
-  void RemoveDirectory(const std::string& path) override {
-    Refuse(path);
-    files_.RemoveDirectory(path);
-  }
-  std::string CurrentDirectory() override { return files_.CurrentDirectory(); }
-  std::string SystemDirectory() override { return files_.SystemDirectory(); }
-
- private:
-  bool OnMedium(const std::string& path) const {
-    std::error_code ignored;
-    const std::filesystem::path full =
-        std::filesystem::weakly_canonical(std::filesystem::absolute(path), ignored);
-    return std::mismatch(medium_.begin(), medium_.end(), full.begin(), full.end()).first ==
-           medium_.end();
-  }
-  // A change on the medium is refused as the system refuses it on a read-only medium.
-  void Refuse(const std::string& path) const {
-    if (OnMedium(path)) throw PlatformError(IoErrorMessage(kAccessDenied));
-  }
-
-  Files& files_;
-  std::filesystem::path medium_;
-};
+using test::ReadOnlyMediumFiles;
 
 // The process of a runtime installed at [path] and started with [arguments], whose image
 // carries [relaunchFlag].
@@ -309,15 +247,17 @@ class ReadOnlyMedium {
     ASSERT_LT(::open((path_ + "/probe").c_str(), O_WRONLY | O_CREAT, 0644), 0);
     ASSERT_FALSE(Exists(path_ + "/probe"));
   }
-  // Starts the package [name] on the medium with no arguments and with [system] as the
-  // system directory; its exit status.
-  std::optional<int> Start(const std::string& name, const std::string& system) const {
+  // Starts the package [name] on the medium with no arguments, with [system] as the system
+  // directory and the [extra] environment; its exit status.
+  std::optional<int> Start(const std::string& name, const std::string& system,
+                           std::map<std::string, std::string> extra = {}) const {
     const std::string package = File(name);
-    if (kind_ == MediumKind::Mounted) return RunToEnd(package, {}, {{"ZR_SYSTEM_DIR", system}});
+    extra["ZR_SYSTEM_DIR"] = system;
+    if (kind_ == MediumKind::Mounted) return RunToEnd(package, {}, extra);
     // Programs that the start-up sequence starts inherit the environment.
-    const EnvironmentScope environment({{"ZR_SYSTEM_DIR", system},
-                                        {"QT_QPA_PLATFORM", "offscreen"},
-                                        {"ZR_RUNTIME", ZR_RUNTIME_PATH}});
+    extra["QT_QPA_PLATFORM"] = "offscreen";
+    extra["ZR_RUNTIME"] = ZR_RUNTIME_PATH;
+    const EnvironmentScope environment(extra);
     const std::filesystem::path directory = std::filesystem::current_path();
     PosixFiles posix;
     ReadOnlyMediumFiles files(posix, path_);
@@ -428,6 +368,67 @@ TEST_P(RelaunchTest, WithTheFlagOffThePackageRunsInPlace) {
   ASSERT_EQ(medium_.Start("setup", system_), 0);
   EXPECT_TRUE(Exists(inPlace));
   EXPECT_FALSE(Exists(system_ + "/setup/setup"));
+}
+
+// Whether a process runs the executable [path].
+bool Running(const std::string& path) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(entry.path() / "exe", unreadable) == path) return true;
+  }
+  return false;
+}
+
+// Ends every process that runs the executable [path].
+void EndAll(const std::string& path) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(entry.path() / "exe", unreadable) != path) continue;
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") == std::string::npos) ::kill(std::stoi(pid), SIGKILL);
+  }
+}
+
+// Sends standard error of this process, and of every process started meanwhile, to [file]
+// for as long as it lives.
+class StandardErrorTo {
+ public:
+  explicit StandardErrorTo(const std::string& file)
+      : saved_(::dup(2)), file_(::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644)) {
+    if (file_ >= 0) ::dup2(file_, 2);
+  }
+  ~StandardErrorTo() {
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    if (file_ >= 0) ::close(file_);
+  }
+  StandardErrorTo(const StandardErrorTo&) = delete;
+  StandardErrorTo& operator=(const StandardErrorTo&) = delete;
+
+ private:
+  int saved_;
+  int file_;
+};
+
+// Unattended (ZR_EXIT_AFTER_SHOW=1), the copy that finds no script file beside it reports
+// that on standard error and ends by itself, instead of waiting in its error box.
+TEST_P(RelaunchTest, UnattendedACopyWithoutItsScriptFileEndsByItself) {
+  Pack(dir_, MarkingScript(dir_.File("ran-in-place")), medium_.File("setup"));
+  medium_.Seal();
+  const std::string target = system_ + "/setup/setup";
+  const std::string errors = dir_.File("errors.txt");
+  {
+    const StandardErrorTo redirect(errors);
+    ASSERT_EQ(medium_.Start("setup", system_, {{"ZR_EXIT_AFTER_SHOW", "1"}}), 0);
+  }
+  const std::string expected = "setup: Application Error: Cannot open file " + target + ".dll";
+  EXPECT_TRUE(Eventually([&] {
+    return Exists(errors) && ReadBytes(errors).find(expected) != std::string::npos;
+  })) << (Exists(errors) ? ReadBytes(errors) : "");
+  EXPECT_TRUE(Eventually([&] { return !Running(target); })) << "the copy still runs";
+  EndAll(target);
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, RelaunchTest,
@@ -653,16 +654,22 @@ bool HoldsPackages(const std::string& directory) {
   return false;
 }
 
-TEST(Zrtool, RunRunsAPlainScriptFromATemporaryPackageAndCleansUp) {
+// The package runs beside the script, so that a relative name of the script is the
+// script's directory's; both its files go again, and nothing reaches the temporary
+// directory.
+TEST(Zrtool, RunRunsAPlainScriptBesideItselfAndCleansUp) {
   test::TempDir dir;
-  const std::string ran = dir.File("ran");
-  const std::string temporary = dir.File("tmp");
+  test::TempDir elsewhere;
+  const std::string temporary = elsewhere.File("tmp");
   std::filesystem::create_directory(temporary);
-  const std::string script = dir.Write("hello.zr", MarkingScript(ran));
+  const std::string script = dir.Write("hello.zr", MarkingScript("ran"));
   EXPECT_EQ(RunToEnd(ZR_TOOL_PATH, {"run", script},
-                     {{"TMPDIR", temporary}, {"ZR_SYSTEM_DIR", dir.File("system")}}),
+                     {{"TMPDIR", temporary}, {"ZR_SYSTEM_DIR", elsewhere.File("system")}}),
             0);
-  EXPECT_TRUE(Exists(ran));
+  std::set<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    entries.insert(entry.path().filename().string());
+  EXPECT_EQ(entries, (std::set<std::string>{"hello.zr", "ran"}));
   EXPECT_FALSE(HoldsPackages(temporary));
 
   EXPECT_EQ(RunToEnd(ZR_TOOL_PATH, {"run", dir.File("missing.zr")}, {{"TMPDIR", temporary}}), 2);

@@ -7,7 +7,8 @@
 #include "platform/common/display_text.h"
 #include "platform/common/window_model.h"
 #include "platform/errors.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/native.h"
+#include "tests/common/by_platform.h"
 #include "tests/unit/harness.h"
 
 namespace zr {
@@ -26,7 +27,7 @@ std::string ErrorOf(F action) {
 
 class WindowModelTest : public ::testing::Test {
  protected:
-  PosixFiles files;
+  NativeFiles files;
   WindowModel window{files};
 };
 
@@ -231,7 +232,8 @@ TEST_F(WindowModelTest, PicturesAreChosenByTheirExtensionBeforeTheFileIsRead) {
       {"PIC.GIF", "Unknown picture file extension (.gif)"},
       {"\"pic.bmp\"", "Unknown picture file extension (.bmp\")"},
       {"noext", "Unknown picture file extension (.)"},
-      {"dir.bmp/file", "Unknown picture file extension (.)"},
+      {"dir.bmp/file", test::ByPlatform("Unknown picture file extension (.)",
+                                        "Unknown picture file extension (.bmp/file)")},
       {"dir.bmp\\file", "Unknown picture file extension (.)"},
       {"pic.", "Unknown picture file extension (.)"},
       {"", "Unknown picture file extension (.)"},
@@ -413,10 +415,21 @@ TEST(HeadlessLabelSize, SixPixelsACharacterOfTheLongestLineAnd13ALine) {
     std::int32_t width, height;
   };
   const Case cases[] = {
-      {"", 0, 13},         {"abc", 18, 13}, {"ab\r\nabcd", 24, 26},  {"a\rb\nc", 6, 39},
-      {"line\n", 24, 26},  {"\n\n", 0, 39}, {"caf\xC3\xA9", 24, 13},  // UTF-8: four characters
-      {"caf\xE9", 24, 13},  // Windows-1252: four characters
+      {"", 0, 13},
+      {"abc", 18, 13},
+      {"ab\r\nabcd", 24, 26},
+      {"a\rb\nc", 6, 39},
+      {"line\n", 24, 26},
+      {"\n\n", 0, 39},
+      {"caf\xC3\xA9", 24, 13},  // UTF-8: four characters
+      {"caf\xE9", 24, 13},      // Windows-1252: four characters
       {"\t", 6, 13},
+      // A mnemonic's mark takes no room; "&&" shows one "&".
+      {"&Name:", 30, 13},
+      {"Tom && Jerry", 66, 13},
+      {"a&", 6, 13},
+      {"&&&x", 12, 13},
+      {"&caf\xC3\xA9", 24, 13},
   };
   for (const Case& c : cases) {
     const Bounds size = HeadlessLabelSize(c.caption);

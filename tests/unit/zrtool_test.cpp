@@ -1,13 +1,18 @@
 // The real zrtool executable: usage errors, help, and the pack/unpack round trip.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "platform/host.h"
 #include "startup/script.h"
+#include "tests/common/processes.h"
 #include "tests/unit/harness.h"
+#include "tools/zrtool/pack.h"
 
 namespace zr {
 namespace {
@@ -17,51 +22,95 @@ struct Result {
   std::string out;
 };
 
-// Runs zrtool with [args] (already shell-quoted), standard error folded into the output
-// only when [withErrors].
-Result Tool(const std::string& args, bool withErrors = false) {
-  const std::string command =
-      std::string(ZR_TOOL_PATH) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+// Runs zrtool with [args], standard error folded into the output only when [withErrors].
+Result Tool(const std::vector<std::string>& args, bool withErrors = false) {
+  const test::Captured run = test::Capture(ZR_TOOL_PATH, args, withErrors);
+  return {run.status, run.out};
 }
 
 TEST(ZrtoolCli, UsageErrorsExitWithTwoAndPrintNoTranscript) {
   test::TempDir dir;
   const std::string script = dir.Write("ok.zr", "info hi\n");
-  for (const std::string& args :
-       {std::string(""), std::string("frobnicate"), std::string("test"),
-        "test " + dir.File("missing.zr"), "test " + dir.path(), "test " + script + " --bogus",
-        "test " + script + " --click", "test " + script + " --answer maybe",
-        "test " + script + " --check a=2", "test " + script + " --select a=x", "pack " + script,
-        std::string("unpack"), "unpack " + dir.File("missing.dll")}) {
+  using Args = std::vector<std::string>;
+  for (const Args& args : std::vector<Args>{
+           {},
+           {"frobnicate"},
+           {"test"},
+           {"test", dir.File("missing.zr")},
+           {"test", dir.path()},
+           {"test", script, "--bogus"},
+           {"test", script, "--click"},
+           {"test", script, "--answer", "maybe"},
+           {"test", script, "--check", "a=2"},
+           {"test", script, "--select", "a=x"},
+           {"pack", script},
+           {"pack", script, dir.File("out"), "--runtime"},
+           {"pack", script, dir.File("out"), "--runtime", dir.File("no-runtime")},
+           {"unpack"},
+           {"unpack", dir.File("missing.dll")},
+       }) {
+    std::string shown;
+    for (const std::string& arg : args) shown += " " + arg;
     const Result r = Tool(args);
-    EXPECT_EQ(r.status, 2) << args;
-    EXPECT_EQ(r.out, "") << args;
+    EXPECT_EQ(r.status, 2) << shown;
+    EXPECT_EQ(r.out, "") << shown;
   }
-  EXPECT_NE(Tool("test " + dir.File("missing.zr"), true).out.find("cannot read script"),
+  EXPECT_NE(Tool({"test", dir.File("missing.zr")}, true).out.find("cannot read script"),
             std::string::npos);
 }
 
+TEST(ZrtoolCli, VersionIsTheProjectsOwn) {
+  const Result r = Tool({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("zrtool ") + ZR_VERSION + "\n");
+}
+
+// An installed zrtool copies the runtime from the place the install rules give it relative
+// to zrtool's own directory, even when a program called zr stands beside zrtool; with no
+// installed runtime it takes the zr beside itself, and $ZR_RUNTIME wins over both.
+TEST(ZrtoolCli, PackFindsTheInstalledRuntimeRelativeToItself) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const fs::path bin = fs::path(dir.path()) / "prefix" / "bin";
+  const fs::path runtime = (bin / ExecutableName(ZR_INSTALLED_RUNTIME)).lexically_normal();
+  const fs::path tool = bin / ExecutableName("zrtool");
+  fs::create_directories(bin);
+  fs::create_directories(runtime.parent_path());
+  fs::copy_file(ZR_TOOL_PATH, tool);
+  fs::copy_file(ZR_RUNTIME_PATH, runtime);
+  dir.Write("prefix/bin/" + ExecutableName("zr"), "another program called zr");
+  const std::string script = dir.Write("demo.zr", "info hi\n");
+  const auto pack = [&](const test::Environment& environment, const std::string& output) {
+    return test::Capture(tool.string(), {"pack", script, dir.File(output)}, false, environment)
+        .status;
+  };
+
+  ASSERT_EQ(pack({}, "installed"), 0);
+  EXPECT_EQ(dir.Read("installed"), dir.Read(fs::relative(runtime, dir.path()).string()));
+  fs::remove(runtime);
+  ASSERT_EQ(pack({}, "beside"), 0);
+  EXPECT_EQ(dir.Read("beside"), "another program called zr");
+  const std::string chosen = dir.Write("chosen", "the runtime named by ZR_RUNTIME");
+  ASSERT_EQ(pack({{"ZR_RUNTIME", chosen}}, "from-environment"), 0);
+  EXPECT_EQ(dir.Read("from-environment"), "the runtime named by ZR_RUNTIME");
+}
+
 TEST(ZrtoolCli, HelpIsGivenForEachCommand) {
-  for (const char* args : {"--help", "test --help", "pack --help", "unpack --help"}) {
+  using Args = std::vector<std::string>;
+  for (const Args& args : std::vector<Args>{
+           {"--help"}, {"test", "--help"}, {"pack", "--help"}, {"unpack", "--help"}}) {
     const Result r = Tool(args);
-    EXPECT_EQ(r.status, 0) << args;
-    EXPECT_NE(r.out.find("usage: zrtool"), std::string::npos) << args;
+    EXPECT_EQ(r.status, 0) << args[0];
+    EXPECT_NE(r.out.find("usage: zrtool"), std::string::npos) << args[0];
   }
 }
 
 TEST(ZrtoolCli, TheTranscriptEndsWithTheExitStatus) {
   test::TempDir dir;
-  const Result ok = Tool("test " + dir.Write("a.zr", "info one\r\nexit\r\ninfo two\r\n"));
+  const Result ok = Tool({"test", dir.Write("a.zr", "info one\r\nexit\r\ninfo two\r\n")});
   EXPECT_EQ(ok.status, 0);
   EXPECT_EQ(ok.out, "info: one\nexit: 0\n");
-  const Result failed = Tool("test " + dir.Write("b.zr", "%A = @div(1,0)\n"));
+  const Result failed = Tool({"test", dir.Write("b.zr", "%A = @div(1,0)\n")});
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.out, "application-error: Division by zero\nexit: 1\n");
 }
@@ -70,17 +119,185 @@ TEST(ZrtoolCli, PackScramblesAndUnpackRestores) {
   test::TempDir dir;
   std::string plain = "info caf\xE9\r\n\r\n%A = \"x,y\"\r\nrem \x01\x7F\xFF\r\n";
   const std::string script = dir.Write("plain.zr", plain);
-  ASSERT_EQ(Tool("pack " + script + " " + dir.File("setup.exe")).status, 0);
+  ASSERT_EQ(Tool({"pack", script, dir.File("setup.exe")}).status, 0);
   const std::string stored = dir.Read("setup.dll");
   EXPECT_NE(stored.find("\r\n"), std::string::npos);
   EXPECT_EQ(stored.find("info"), std::string::npos);
   EXPECT_EQ(stored.size(), plain.size());
-  EXPECT_EQ(dir.Read("setup.exe").substr(0, 4),
-            "\x7F"
-            "ELF");
-  const Result unpacked = Tool("unpack " + dir.File("setup.dll"));
+  // The package is a copy of the runtime built beside zrtool.
+  const std::string image = dir.Read("setup.exe");
+  EXPECT_TRUE(IsElfImage(image) || IsWindowsImage(image));
+  const Result unpacked = Tool({"unpack", dir.File("setup.dll")});
   EXPECT_EQ(unpacked.status, 0);
   EXPECT_EQ(unpacked.out, "info caf\xE9\n\n%A = \"x,y\"\nrem \x01\x7F\xFF\n");
+}
+
+// A runtime of either kind packs: a Linux zrtool packs for Windows with --runtime, and the
+// relaunch flag is cleared where the image's kind keeps it.
+// The headers of a Windows image as far as the packer reads them: a DOS header with [flag]
+// at byte 2 whose field at 0x3C leads to a PE signature right after it.
+std::string WindowsImage(char flag) {
+  std::string image(0x40, '\0');
+  image[0] = 'M';
+  image[1] = 'Z';
+  image[2] = flag;
+  image[0x3C] = 0x40;
+  return image + std::string("PE\0\0", 4) + " a Windows runtime";
+}
+
+TEST(ZrtoolCli, PackTakesTheRuntimeOfEitherKindAndClearsItsFlag) {
+  test::TempDir dir;
+  const std::string script = dir.Write("plain.zr", "info packed\r\n");
+  const std::string windows = dir.Write("zr.exe", WindowsImage('\x90'));
+  const std::string linux =
+      dir.Write("zr",
+                "\x7f"
+                "ELF a Linux runtime \xA7zr relaunch flag follows\xA7\x01 and more");
+  // An "MZ" alone makes no Windows image: it has no flag that could be switched off.
+  const std::string dos = dir.Write("dos.exe", "MZ\x90 no PE header follows");
+  EXPECT_TRUE(IsWindowsImage(WindowsImage('\x90')));
+  EXPECT_FALSE(IsWindowsImage(dir.Read("dos.exe")));
+  struct Case {
+    std::string runtime, output;
+    std::vector<std::string> options;
+    std::string image;
+  };
+  for (const Case& c : std::vector<Case>{
+           {windows, "on.exe", {}, WindowsImage('\x90')},
+           {windows, "off.exe", {"--no-relaunch"}, WindowsImage('\0')},
+           {linux,
+            "off",
+            {"--no-relaunch"},
+            "\x7f"
+            "ELF a Linux runtime \xA7zr relaunch flag follows\xA7" +
+                std::string(1, '\0') + " and more"},
+       }) {
+    std::vector<std::string> args{"pack", script, dir.File(c.output), "--runtime", c.runtime};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(Tool(args).status, 0) << c.output;
+    EXPECT_EQ(dir.Read(c.output), c.image) << c.output;
+  }
+  EXPECT_EQ(Tool({"pack", script, dir.File("no.exe"), "--runtime", dos, "--no-relaunch"}).status,
+            2);
+  // With --embed the section follows the image; unpack finds it in either kind.
+  ASSERT_EQ(
+      Tool({"pack", script, dir.File("embedded.exe"), "--runtime", windows, "--embed"}).status, 0);
+  const Result unpacked = Tool({"unpack", dir.File("embedded.exe")});
+  EXPECT_EQ(unpacked.status, 0);
+  EXPECT_EQ(unpacked.out, "info packed\n");
+}
+
+// The names of the entries of [directory].
+std::set<std::string> Entries(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// zrtool pack makes the directories its output lacks, and writes each file beside its place
+// and renames it in: a package that is running is replaced whole, and nothing else stays.
+TEST(ZrtoolCli, PackMakesMissingDirectoriesAndReplacesARunningPackage) {
+  test::TempDir dir;
+  const std::string endless = dir.Write("endless.zr", "repeat\nuntil -1\n");
+  const std::string output = dir.File("dist/new/setup");
+  ASSERT_EQ(Tool({"pack", endless, output}).status, 0);
+  EXPECT_EQ(Entries(dir.File("dist/new")), (std::set<std::string>{"setup", "setup.dll"}));
+
+  test::Started running = test::Launch(output, {}, {{"QT_QPA_PLATFORM", "offscreen"}});
+  ASSERT_TRUE(running.valid());
+  ASSERT_TRUE(running.Running());
+  const std::string next = dir.Write("next.zr", "info the next version\n");
+  const Result repacked = Tool({"pack", next, output}, true);
+  running.Kill();
+  EXPECT_EQ(repacked.status, 0) << repacked.out;
+  // Once the old program has ended, a pack leaves no old file behind on any platform.
+  ASSERT_EQ(Tool({"pack", next, output}).status, 0);
+  EXPECT_EQ(Tool({"unpack", dir.File("dist/new/setup.dll")}).out, "info the next version\n");
+  std::ifstream runtime(ZR_RUNTIME_PATH, std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(runtime)), {});
+  EXPECT_TRUE(dir.Read("dist/new/setup") == image) << "the whole runtime";
+  EXPECT_EQ(Entries(dir.File("dist/new")), (std::set<std::string>{"setup", "setup.dll"}));
+}
+
+// Every problem of zrtool pack names the path and the reason, and nothing is written then;
+// the script itself is never written over.
+TEST(ZrtoolCli, PackTellsThePathAndTheReasonOfEveryProblem) {
+  test::TempDir dir;
+  const std::string script = dir.Write("setup.zr", "info hi\n");
+  const std::string file = dir.Write("file", "not a directory");
+  struct Case {
+    std::vector<std::string> args;
+    std::string told;  // what the message starts with, before the reason
+  };
+  const Case cases[] = {
+      {{"pack", dir.File("missing.zr"), dir.File("out")},
+       "zrtool pack: cannot read the script " + dir.File("missing.zr") + ": "},
+      {{"pack", script, dir.File("out"), "--runtime", dir.File("no-zr")},
+       "zrtool pack: cannot read the runtime " + dir.File("no-zr") + ": "},
+      {{"pack", script, dir.File("file/inside/setup")},
+       "zrtool pack: cannot create the directory " + file + ": "},
+      {{"pack", script, script}, "zrtool pack: " + script + " is the script " + script},
+      {{"pack", dir.Write("plain.dll", "info hi\n"), dir.File("plain")},
+       "zrtool pack: " + dir.File("plain.dll") + " is the script " + dir.File("plain.dll")},
+  };
+  for (const Case& c : cases) {
+    const Result r = Tool(c.args, true);
+    EXPECT_EQ(r.status, 2) << c.told;
+    EXPECT_TRUE(r.out.starts_with(c.told)) << r.out;
+    EXPECT_GT(r.out.size(), c.told.size() + 2) << "a reason follows: " << r.out;
+  }
+  EXPECT_EQ(dir.Read("setup.zr"), "info hi\n");
+  EXPECT_EQ(dir.Read("plain.dll"), "info hi\n");
+  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"file", "plain.dll", "setup.zr"}));
+}
+
+// zrtool pack checks the script first: an error stops it unless forced, a warning is told and
+// the pack goes on.
+TEST(ZrtoolCli, PackChecksTheScriptFirst) {
+  test::TempDir dir;
+  const std::string wrong = dir.Write("wrong.zr", "\tinfo hi\n");
+  const std::string odd = dir.Write("odd.zr", "%A = @sum(1, 2, 3)\n");
+  const Result refused = Tool({"pack", wrong, dir.File("wrong")}, true);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find(wrong + ":1: error: unknown command"), std::string::npos)
+      << refused.out;
+  EXPECT_NE(refused.out.find("--force"), std::string::npos) << refused.out;
+  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"odd.zr", "wrong.zr"}));
+  const Result forced = Tool({"pack", wrong, dir.File("wrong"), "--force"}, true);
+  EXPECT_EQ(forced.status, 0);
+  EXPECT_NE(forced.out.find(wrong + ":1: error: unknown command"), std::string::npos);
+  const Result warned = Tool({"pack", odd, dir.File("odd")}, true);
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_EQ(warned.out,
+            odd + ":1: warning: @sum uses 2 arguments; the text after its 2nd comma is ignored\n");
+  EXPECT_EQ(Entries(dir.path()),
+            (std::set<std::string>{"odd", "odd.dll", "odd.zr", "wrong", "wrong.dll", "wrong.zr"}));
+}
+
+// zrtool check writes FILE:LINE: error or warning lines, one script after the other, and
+// ends with 1 only when an error was found.
+TEST(ZrtoolCli, CheckTellsErrorsAndWarningsInTheCompilersForm) {
+  test::TempDir dir;
+  const std::string good = dir.Write("good.zr", "button ok;1;1;75;25;OK\n:ok\nexit\n");
+  const std::string odd = dir.Write("odd.zr", "%A = @sum(1, 2, 3)\n");
+  const std::string bad = dir.Write("bad.zr", "info hi\n\tinfo there\n");
+  const Result silent = Tool({"check", good});
+  EXPECT_EQ(silent.status, 0);
+  EXPECT_EQ(silent.out, "");
+  const Result warned = Tool({"check", odd});
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_EQ(warned.out,
+            odd + ":1: warning: @sum uses 2 arguments; the text after its 2nd comma is ignored\n");
+  const Result failed = Tool({"check", bad, odd});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, bad +
+                            ":2: error: unknown command \"\\tinfo\": the line starts with a tab, "
+                            "and only spaces are blanks\n" +
+                            warned.out);
+  EXPECT_EQ(Tool({"check"}).status, 2);
+  EXPECT_EQ(Tool({"check", dir.File("missing.zr")}).status, 2);
+  EXPECT_EQ(Tool({"check", "--help"}).status, 0);
 }
 
 }  // namespace

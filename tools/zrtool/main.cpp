@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
+#include "tools/zrtool/check.h"
 #include "tools/zrtool/pack.h"
 #include "tools/zrtool/runner.h"
 
@@ -10,16 +12,19 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zrtool COMMAND ...\n"
-    "  zrtool pack SCRIPT OUTPUT [--embed] [--no-relaunch]\n"
-    "                              copy the runtime to OUTPUT and write the scrambled\n"
-    "                              script file beside it (OUTPUT's base name + .dll)\n"
+    "  zrtool check SCRIPT...      read plain scripts without running them and report what\n"
+    "                              will fail (error) or is likely wrong (warning)\n"
+    "  zrtool pack SCRIPT OUTPUT [--embed] [--no-relaunch] [--runtime RUNTIME] [--force]\n"
+    "                              check SCRIPT, copy the runtime to OUTPUT and write the\n"
+    "                              scrambled script file beside it (OUTPUT's base name + .dll)\n"
     "  zrtool unpack FILE          print the plain lines of a script file or of an\n"
     "                              executable's embedded script\n"
-    "  zrtool run SCRIPT           run a plain script in the real window, from a\n"
-    "                              temporary package\n"
+    "  zrtool run SCRIPT           run a plain script in the real window, from a package\n"
+    "                              beside it that is removed again\n"
     "  zrtool test SCRIPT [ACTION]...\n"
     "                              run a plain script headless and print the transcript\n"
-    "  zrtool COMMAND --help       help on one command\n";
+    "  zrtool COMMAND --help       help on one command\n"
+    "  zrtool --version            print zrtool's version\n";
 
 constexpr const char* kTestUsage =
     "usage: zrtool test SCRIPT [ACTION]...\n"
@@ -34,18 +39,35 @@ constexpr const char* kTestUsage =
     "Exit status: the script's own (0, or 1 after an application error); 2 for a usage error.\n";
 
 constexpr const char* kPackUsage =
-    "usage: zrtool pack SCRIPT OUTPUT [--embed] [--no-relaunch]\n"
-    "Copies the runtime to OUTPUT and writes the scrambled script file beside it.\n"
+    "usage: zrtool pack SCRIPT OUTPUT [--embed] [--no-relaunch] [--runtime RUNTIME] [--force]\n"
+    "Checks SCRIPT as zrtool check does (what it finds goes to standard error), copies the\n"
+    "runtime to OUTPUT and writes the scrambled script file beside it. Missing directories\n"
+    "of OUTPUT are made; each file is written beside its place and renamed into it, so a\n"
+    "package that is running is no obstacle.\n"
     "  --embed         also embed the script inside OUTPUT (the file beside it still wins)\n"
     "  --no-relaunch   never relaunch from a read-only medium: OUTPUT runs in place there\n"
     "                  (as built, the runtime copies itself to the system directory and\n"
-    "                  starts that copy when it finds itself on a read-only medium)\n";
+    "                  starts that copy when it finds itself on a read-only medium)\n"
+    "  --runtime RUNTIME\n"
+    "                  the runtime to copy, such as a zr.exe built for Windows (default:\n"
+    "                  $ZR_RUNTIME, else the installed runtime, else the zr beside zrtool)\n"
+    "  --force         pack even when the check finds errors\n"
+    "Exit status: 0 when packed, 1 when the check found errors, 2 for any other problem.\n";
 
 constexpr const char* kRunUsage =
     "usage: zrtool run SCRIPT\n"
-    "Packs the plain SCRIPT into a temporary directory (relaunch off), runs it in the real\n"
-    "window, waits for it to end and removes the package again. The script's current\n"
-    "directory is that temporary directory. Exit status: the script's own.\n";
+    "Packs the plain SCRIPT beside itself under a hidden name (relaunch off), runs it in the\n"
+    "real window, waits for it to end and removes the package again. The program's current\n"
+    "directory is the script's, so the files it names by relative paths are found as with\n"
+    "zrtool test; where that directory takes no new file, the package runs from a temporary\n"
+    "directory instead. Exit status: the script's own.\n";
+
+constexpr const char* kCheckUsage =
+    "usage: zrtool check SCRIPT...\n"
+    "Reads each plain SCRIPT without running it and prints what will fail when its line runs\n"
+    "(FILE:LINE: error: ...) and what is likely wrong (FILE:LINE: warning: ...). Relative file\n"
+    "names are looked for beside the script. Exit status: 1 when an error was found, else 0;\n"
+    "2 for a usage error or a script that cannot be read.\n";
 
 constexpr const char* kUnpackUsage =
     "usage: zrtool unpack FILE\n"
@@ -65,12 +87,17 @@ bool WantsHelp(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zr::UseBinaryStandardStreams();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage("no command given");
   const std::string command = args[0];
   args.erase(args.begin());
   if (command == "--help" || command == "-h" || command == "help") {
     std::cout << kUsage;
+    return 0;
+  }
+  if (command == "--version") {
+    std::cout << "zrtool " ZR_VERSION "\n";
     return 0;
   }
   if (command == "test") {
@@ -93,11 +120,20 @@ int main(int argc, char** argv) {
     }
     zr::PackOptions options;
     std::vector<std::string> files;
-    for (const std::string& arg : args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+      const std::string& arg = args[i];
       if (arg == "--embed") {
         options.embed = true;
       } else if (arg == "--no-relaunch") {
         options.noRelaunch = true;
+      } else if (arg == "--force") {
+        options.force = true;
+      } else if (arg == "--runtime") {
+        if (i + 1 == args.size() || args[i + 1].empty()) {
+          std::cerr << "zrtool pack: --runtime needs the runtime's path\n" << kPackUsage;
+          return 2;
+        }
+        options.runtime = args[++i];
       } else if (arg.starts_with("--")) {
         std::cerr << "zrtool pack: unknown option " << arg << "\n" << kPackUsage;
         return 2;
@@ -121,6 +157,17 @@ int main(int argc, char** argv) {
       return 2;
     }
     return zr::RunScript(args[0], std::cerr);
+  }
+  if (command == "check") {
+    if (WantsHelp(args)) {
+      std::cout << kCheckUsage;
+      return 0;
+    }
+    if (args.empty()) {
+      std::cerr << "zrtool check: no SCRIPT given\n" << kCheckUsage;
+      return 2;
+    }
+    return zr::CheckScripts(args, std::cout, std::cerr);
   }
   if (command == "unpack") {
     if (WantsHelp(args)) {

@@ -1,37 +1,42 @@
 // zrtool pack, unpack and run: a copy of the runtime with the scrambled script file beside
-// it, the way back to the plain lines, and a plain script run from a temporary package.
+// it, the way back to the plain lines, and a plain script run from a package beside it.
 #include "tools/zrtool/pack.h"
 
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <iomanip>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <vector>
 
 #include "interpreter/text.h"
-#include "platform/errors.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/common/relaunch_flag.h"
+#include "platform/host.h"
+#include "platform/native.h"
 #include "startup/script.h"
-
-extern char** environ;
+#include "tools/zrtool/check.h"
 
 namespace zr {
 
 std::string RuntimePath() {
   if (const char* runtime = std::getenv("ZR_RUNTIME"); runtime != nullptr && *runtime != '\0')
     return runtime;
-  PosixProcess self(0, nullptr);
+  NativeProcess self(0, nullptr);
   const std::string tool = self.ExecutablePath();
-  const size_t slash = tool.rfind('/');
-  return (slash == std::string::npos ? std::string() : tool.substr(0, slash + 1)) + "zr";
+  const size_t cut = tool.find_last_of(HostPathDelimiters());
+  const std::string directory = cut == std::string::npos ? std::string() : tool.substr(0, cut + 1);
+  // The installed place comes first: an installed zrtool shares its directory with other
+  // programs, one of which might be called zr; the build directory has no such place.
+  const std::string installed = directory + ExecutableName(ZR_INSTALLED_RUNTIME);
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(installed, ignored)) return installed;
+  return directory + ExecutableName("zr");
 }
 
-std::string PackedScriptPath(const std::string& output) { return ScriptFileFor(output, "/"); }
+std::string PackedScriptPath(const std::string& output) {
+  return ScriptFileFor(output, HostPathDelimiters());
+}
 
 std::string StoredScript(const std::string& plain) {
   std::string stored;
@@ -39,8 +44,29 @@ std::string StoredScript(const std::string& plain) {
   return stored;
 }
 
+// A DOS header ("MZ") whose field at 0x3C leads to the signature of a PE header.
+bool IsWindowsImage(std::string_view image) {
+  if (image.size() < 0x40 || !image.starts_with("MZ")) return false;
+  std::size_t header = 0;
+  for (int i = 3; i >= 0; --i)
+    header = (header << 8) | static_cast<unsigned char>(image[0x3C + static_cast<std::size_t>(i)]);
+  return header <= image.size() - 4 && image.substr(header, 4) == std::string_view("PE\0\0", 4);
+}
+
+bool IsElfImage(std::string_view image) {
+  return image.starts_with(
+      "\x7f"
+      "ELF");
+}
+
+// A Windows image carries the flag in its DOS header; any other image behind the marker.
 bool ClearRelaunchFlag(std::string& image) {
-  const std::string marker = RelaunchMarker();
+  if (IsWindowsImage(image)) {
+    if (image.size() <= kDosHeaderFlagOffset) return false;
+    image[kDosHeaderFlagOffset] = '\0';
+    return true;
+  }
+  const std::string_view marker = kElfRelaunchMarker;
   const size_t at = image.find(marker);
   if (at == std::string::npos || at + marker.size() >= image.size()) return false;
   if (image.find(marker, at + 1) != std::string::npos) return false;
@@ -48,43 +74,117 @@ bool ClearRelaunchFlag(std::string& image) {
   return true;
 }
 
-int Pack(const std::string& script, const std::string& output, const PackOptions& options,
-         std::ostream& err) {
-  PosixFiles files;
-  try {
-    const std::string plain = files.ReadFile(script);
-    const std::string runtime = RuntimePath();
-    std::string image = files.ReadFile(runtime);
-    // The flag is looked for in the runtime's own bytes, before any script is appended.
-    if (options.noRelaunch && !ClearRelaunchFlag(image)) {
-      err << "zrtool pack: " << runtime << " carries no relaunch flag that can be switched off\n";
+namespace {
+
+// The directory part of [path], without its last delimiter: "." when there is none.
+std::string DirectoryOf(const std::string& path) {
+  const size_t cut = path.find_last_of(HostPathDelimiters());
+  return cut == std::string::npos ? "." : path.substr(0, cut);
+}
+
+// Whether [a] and [b] name one existing file.
+bool SameFile(const std::string& a, const std::string& b) {
+  const std::optional<std::string> first = FullPath(a);
+  return first && first == FullPath(b);
+}
+
+// What a package holds, made from the plain script: the runtime's image and the stored
+// script file.
+struct PackageBytes {
+  std::string image;
+  std::string scriptFile;
+};
+
+// Reads the plain [script] and the runtime and makes the package's bytes; the script is
+// checked first unless [options] say not. Problems go to [err] after [command]; nothing
+// comes back then, with the exit status in [status].
+std::optional<PackageBytes> MakePackage(const std::string& script, const PackOptions& options,
+                                        std::ostream& err, int& status) {
+  const std::string& command = options.command;
+  status = 2;
+  std::string problem;
+  const std::optional<std::string> plain = ReadHostFile(script, problem);
+  if (!plain) {
+    err << command << ": cannot read the script " << script << ": " << problem << "\n";
+    return std::nullopt;
+  }
+  if (options.check) {
+    NativeFiles files;
+    const std::vector<Diagnostic> diagnostics = CheckScript(*plain, DirectoryOf(script), files);
+    for (const Diagnostic& diagnostic : diagnostics)
+      err << FormatDiagnostic(script, diagnostic) << "\n";
+    if (HasError(diagnostics) && !options.force) {
+      err << command << ": " << script
+          << " has errors, so nothing is packed (--force packs it all the same)\n";
+      status = 1;
+      return std::nullopt;
+    }
+  }
+  const std::string runtime = options.runtime.empty() ? RuntimePath() : options.runtime;
+  std::optional<std::string> image = ReadHostFile(runtime, problem);
+  if (!image) {
+    err << command << ": cannot read the runtime " << runtime << ": " << problem << "\n";
+    return std::nullopt;
+  }
+  // The flag is looked for in the runtime's own bytes, before any script is appended.
+  if (options.noRelaunch && !ClearRelaunchFlag(*image)) {
+    err << command << ": " << runtime << " carries no relaunch flag that can be switched off\n";
+    return std::nullopt;
+  }
+  const std::string stored = StoredScript(*plain);
+  if (options.embed) *image += SectionStartMarker("ZR") + stored + SectionEndMarker("ZR");
+  status = 0;
+  return PackageBytes{std::move(*image), stored};
+}
+
+// Writes the package [bytes] as [output] and its script file, making the directories that
+// are missing; each file goes to a temporary file renamed into place. Never over [script].
+int WritePackage(const std::string& script, const std::string& output, const PackageBytes& bytes,
+                 const std::string& command, std::ostream& err) {
+  const std::string scriptFile = PackedScriptPath(output);
+  for (const std::string& target : {output, scriptFile}) {
+    if (SameFile(script, target)) {
+      err << command << ": " << target << " is the script " << script
+          << " itself, so nothing is packed\n";
       return 2;
     }
-    if (options.embed)
-      image += SectionStartMarker("ZR") + StoredScript(plain) + SectionEndMarker("ZR");
-    files.WriteFile(output, image);
-    ::chmod(output.c_str(), 0755);
-    files.WriteFile(PackedScriptPath(output), StoredScript(plain));
-  } catch (const PlatformError& error) {
-    err << "zrtool pack: " << error.Message() << "\n";
+  }
+  std::string problem;
+  if (!MakeDirectories(DirectoryOf(output), problem)) {
+    err << command << ": cannot create the directory " << problem << "\n";
+    return 2;
+  }
+  if (!WriteFileByRename(output, bytes.image, true, problem)) {
+    err << command << ": cannot write " << output << ": " << problem << "\n";
+    return 2;
+  }
+  if (!WriteFileByRename(scriptFile, bytes.scriptFile, false, problem)) {
+    err << command << ": cannot write " << scriptFile << ": " << problem << "\n";
     return 2;
   }
   return 0;
 }
 
+}  // namespace
+
+int Pack(const std::string& script, const std::string& output, const PackOptions& options,
+         std::ostream& err) {
+  int status = 0;
+  const std::optional<PackageBytes> bytes = MakePackage(script, options, err, status);
+  if (!bytes) return status;
+  return WritePackage(script, output, *bytes, options.command, err);
+}
+
 int Unpack(const std::string& file, std::ostream& out, std::ostream& err) {
-  PosixFiles files;
-  std::string bytes;
-  try {
-    bytes = files.ReadFile(file);
-  } catch (const PlatformError& error) {
-    err << "zrtool unpack: " << error.Message() << "\n";
+  std::string problem;
+  const std::optional<std::string> read = ReadHostFile(file, problem);
+  if (!read) {
+    err << "zrtool unpack: cannot read " << file << ": " << problem << "\n";
     return 2;
   }
+  const std::string& bytes = *read;
   // An executable holds its script as a section; anything else is a script file.
-  const bool executable = bytes.starts_with(
-      "\x7f"
-      "ELF");
+  const bool executable = IsElfImage(bytes) || IsWindowsImage(bytes);
   const std::string text = executable ? ExtractSection(bytes, "ZR") : bytes;
   for (const std::string& line : SplitTextLines(text)) out << UnscrambleLine(line) << "\n";
   return 0;
@@ -92,53 +192,88 @@ int Unpack(const std::string& file, std::ostream& out, std::ostream& err) {
 
 namespace {
 
-// The name the temporary package of [script] gets: the script's file name without its
-// extension, or "script" when nothing is left.
+// The name the package of [script] gets: the script's file name without its extension, or
+// "script" when nothing is left.
 std::string PackageName(const std::string& script) {
-  std::string name = std::filesystem::path(script).filename().string();
+  const size_t cut = script.find_last_of(HostPathDelimiters());
+  std::string name = cut == std::string::npos ? script : script.substr(cut + 1);
   if (const size_t point = name.rfind('.'); point != std::string::npos) name.resize(point);
   return name.empty() ? "script" : name;
+}
+
+// Eight hexadecimal digits that no other run is likely to pick.
+std::string RandomSuffix() {
+  std::random_device random;
+  std::ostringstream text;
+  text << std::hex << std::setw(8) << std::setfill('0') << random();
+  return text.str();
+}
+
+// A package of [script] beside it that no other file bears, with its script file: a hidden
+// name of its own that keeps an extension, so that its script file's name is its own too.
+std::string UnusedPackageBeside(const std::string& script) {
+  const size_t cut = script.find_last_of(HostPathDelimiters());
+  const std::string directory = cut == std::string::npos ? "" : script.substr(0, cut + 1);
+  NativeFiles files;
+  std::string package;
+  do {
+    package = directory +
+              ExecutableName("." + PackageName(script) + "-zrtool-run-" + RandomSuffix() + ".run");
+  } while (files.Exists(package) || files.Exists(PackedScriptPath(package)));
+  return package;
+}
+
+// Starts [package], waits for it and tells its exit status; 2 when it cannot be started.
+int RunPackage(const std::string& package, std::ostream& err) {
+  std::string problem;
+  const std::optional<int> status = RunAndWait(package, {}, problem);
+  if (!status) {
+    err << "zrtool run: cannot start " << package << ": " << problem << "\n";
+    return 2;
+  }
+  return *status;
 }
 
 }  // namespace
 
 int RunScript(const std::string& script, std::ostream& err) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string directory =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zrtool-run-XXXXXX";
-  if (::mkdtemp(directory.data()) == nullptr) {
-    err << "zrtool run: cannot create a temporary directory in "
-        << directory.substr(0, directory.rfind('/')) << "\n";
-    return 2;
-  }
-  const auto cleanUp = [&directory] {
-    std::error_code ignored;
-    std::filesystem::permissions(directory, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(directory, ignored);
-  };
-  const std::string package = directory + "/" + PackageName(script);
   PackOptions options;
   options.noRelaunch = true;
-  if (const int status = Pack(script, package, options, err); status != 0) {
-    cleanUp();
+  options.check = false;
+  options.command = "zrtool run";
+  int status = 0;
+  const std::optional<PackageBytes> bytes = MakePackage(script, options, err, status);
+  if (!bytes) return status;
+
+  // The package stands beside the script, so that its directory, which the runtime makes
+  // the current one, is the script's: files named by relative paths are found as the
+  // headless runner finds them. Both files go again when the program has ended.
+  const std::string beside = UnusedPackageBeside(script);
+  std::ostringstream problem;
+  if (WritePackage(script, beside, *bytes, options.command, problem) == 0) {
+    status = RunPackage(beside, err);
+    RemoveTree(beside);
+    RemoveTree(PackedScriptPath(beside));
     return status;
   }
-  char* argv[] = {const_cast<char*>(package.c_str()), nullptr};
-  pid_t child = 0;
-  if (const int error = ::posix_spawn(&child, package.c_str(), nullptr, nullptr, argv, environ);
-      error != 0) {
-    err << "zrtool run: cannot start " << package << ": " << std::strerror(error) << "\n";
-    cleanUp();
+  RemoveTree(beside);
+  RemoveTree(PackedScriptPath(beside));
+
+  // A directory that takes no new file: the package runs from a temporary directory.
+  const std::optional<std::string> directory = MakeTemporaryDirectory("zrtool-run-");
+  if (!directory) {
+    err << problem.str() << "zrtool run: cannot create a temporary directory either\n";
     return 2;
   }
-  int wait = 0;
-  while (::waitpid(child, &wait, 0) < 0 && errno == EINTR) {
-  }
-  cleanUp();
-  if (WIFEXITED(wait)) return WEXITSTATUS(wait);
-  if (WIFSIGNALED(wait)) return 128 + WTERMSIG(wait);
-  return 2;
+  err << problem.str()
+      << "zrtool run: the package runs from a temporary directory instead, where the files "
+         "that the script names by relative paths are not found\n";
+  const std::string package =
+      *directory + HostPathDelimiters().front() + ExecutableName(PackageName(script));
+  status = WritePackage(script, package, *bytes, options.command, err);
+  if (status == 0) status = RunPackage(package, err);
+  RemoveTree(*directory);
+  return status;
 }
 
 }  // namespace zr

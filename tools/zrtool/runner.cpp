@@ -1,8 +1,6 @@
 // The headless runner: start-up, the first run, then the actions in order.
 #include "tools/zrtool/runner.h"
 
-#include <limits.h>
-#include <stdlib.h>
 #include <cstdlib>
 #include <optional>
 
@@ -12,7 +10,8 @@
 #include "platform/errors.h"
 #include "platform/headless/fixed_clock.h"
 #include "platform/headless/headless_toolkit.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/host.h"
+#include "platform/native.h"
 #include "startup/program.h"
 
 namespace zr {
@@ -86,7 +85,9 @@ ControlModel* FindOnWindow(HeadlessToolkit& toolkit, const std::string& name,
   return nullptr;
 }
 
-std::string Bracket(const std::string& text) { return "[" + EscapeTranscript(text) + "]"; }
+std::string Bracket(const std::string& text) {
+  return std::string("[").append(EscapeTranscript(text)).append("]");
+}
 
 }  // namespace
 
@@ -120,8 +121,10 @@ std::vector<std::string> DumpLines(Interpreter& in) {
         case ControlKind::Combo: line += " text=" + Bracket(c.Caption()); [[fallthrough]];
         case ControlKind::ListBox: {
           std::string items;
-          for (const std::string& item : c.Items())
-            items += (items.empty() ? "" : "|") + EscapeTranscript(item);
+          for (const std::string& item : c.Items()) {
+            if (!items.empty()) items += '|';
+            items += EscapeTranscript(item);
+          }
           line += " items=[" + items + "] selected=" + std::to_string(c.SelectedIndex());
           break;
         }
@@ -140,31 +143,31 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
     return 2;
   }
   // The script is found by its full path, fixed once, as the runtime finds its own.
-  char resolved[PATH_MAX];
-  if (::realpath(script.c_str(), resolved) == nullptr) {
+  const std::optional<std::string> resolved = FullPath(script);
+  if (!resolved) {
     err << "zrtool test: cannot read script " << script << "\n";
     return 2;
   }
-  PosixFiles files;
+  NativeFiles files;
   try {
-    files.ReadFile(resolved);
+    files.ReadFile(*resolved);
   } catch (const PlatformError&) {
     err << "zrtool test: cannot read script " << script << "\n";
     return 2;
   }
 
-  PosixIniFiles ini(files);
+  NativeIniFiles ini(files);
   HeadlessToolkit toolkit(out, err, files);
   HeadlessShell shell(toolkit);
-  PosixProcess process(0, nullptr);
-  PosixClock systemClock;
+  NativeProcess process(0, nullptr);
+  NativeClock systemClock;
   std::optional<FixedClock> fixedClock;
   if (const char* fixed = std::getenv("ZR_TEST_TIME")) {
     if (const auto time = ParseLocalTime(fixed)) fixedClock.emplace(*time);
   }
   Clock& clock = fixedClock ? static_cast<Clock&>(*fixedClock) : systemClock;
   Platform platform{files, ini, shell, process, clock, toolkit};
-  Interpreter in(platform, ScriptSource{resolved, false, false});
+  Interpreter in(platform, ScriptSource{*resolved, false, false});
 
   const auto finish = [&](int status) {
     toolkit.WriteLine("exit: " + std::to_string(status));

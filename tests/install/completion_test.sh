@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The bash completion of zrtool: commands, each command's options, and for the actions of
+# `zrtool test` the names of the controls the demo creates.
+#   bash completion_test.sh COMPLETION_FILE DEMO_SCRIPT
+set -uo pipefail
+export LC_ALL=C
+source "$1"
+demo=$2
+failures=0
+
+# Completes the words of [1] (the last one possibly empty) and compares with [2].
+expect() {
+  local line=$1 want=$2
+  read -ra COMP_WORDS <<<"$line"
+  [[ $line == *" " ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  _zrtool 2>/dev/null
+  local got
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd' ')
+  if [ "$got" != "$want" ]; then
+    echo "FAIL: '$line' completes to '$got', expected '$want'"
+    failures=$((failures + 1))
+  fi
+}
+
+expect "zrtool " "--help --version check pack run test unpack"
+expect "zrtool p" "pack"
+expect "zrtool --v" "--version"
+expect "zrtool pack --" "--embed --force --help --no-relaunch"
+expect "zrtool check --" "--help"
+expect "zrtool pack $demo out --n" "--no-relaunch"
+expect "zrtool unpack --" "--help"
+expect "zrtool test $demo --c" "--check --click"
+expect "zrtool test $demo --click " "install quit readme"
+expect "zrtool test $demo --click inst" "install"
+expect "zrtool test $demo --select " "parts="
+expect "zrtool test $demo --check " "shortcut="
+expect "zrtool test $demo --select parts=1 --click install --answer " "= cancel no ok yes"
+expect "zrtool test $demo --dump --" "--answer --check --click --dump --help --select --type"
+[ "$failures" -eq 0 ] && echo "completion: all cases complete as expected"
+exit "$failures"

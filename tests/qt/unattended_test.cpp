@@ -1,0 +1,88 @@
+// Unattended runs of the real runtime (ZR_EXIT_AFTER_SHOW=1): the program always ends by
+// itself. A box that would wait for an answer is written to standard error and taken as
+// closed; an Application Error ends the program with status 1; a window that is never
+// painted ends it too.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <filesystem>
+#include <string>
+
+#include "tests/qt/qt_harness.h"
+
+namespace zr::qttest {
+namespace {
+
+// How a packed runtime ended: its exit status (-1 when it did not end by itself within the
+// time allowed and was killed) and what it wrote to standard error.
+struct Ending {
+  int status = -1;
+  QString errors;
+};
+
+// Packs [script] as [dir]/app (all the same when the check finds its errors) and starts it
+// unattended, offscreen.
+Ending RunUnattended(const TempDir& dir, const std::string& script, bool keepScriptFile = true) {
+  const std::string source = dir.Write("app.zr", script);
+  const QString packed = QString::fromStdString(dir.File("app"));
+  QProcess pack;
+  pack.start(QStringLiteral(ZR_TOOL_PATH),
+             {QStringLiteral("pack"), QString::fromStdString(source), packed,
+              QStringLiteral("--no-relaunch"), QStringLiteral("--force")});
+  EXPECT_TRUE(pack.waitForFinished(30000) && pack.exitCode() == 0) << "zrtool pack";
+  if (!keepScriptFile) std::filesystem::remove(dir.File("app.dll"));
+
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("ZR_EXIT_AFTER_SHOW"), QStringLiteral("1"));
+  environment.insert(QStringLiteral("ZR_SYSTEM_DIR"), QString::fromStdString(dir.File("system")));
+  QProcess app;
+  app.setProcessEnvironment(environment);
+  app.start(packed, {});
+  Ending ending;
+  if (!app.waitForFinished(30000)) {
+    app.kill();
+    app.waitForFinished();
+  } else if (app.exitStatus() == QProcess::NormalExit) {
+    ending.status = app.exitCode();
+  }
+  ending.errors = QString::fromUtf8(app.readAllStandardError());
+  return ending;
+}
+
+TEST(QtUnattended, EveryRunEndsByItselfAndWritesItsBoxes) {
+  struct Case {
+    const char* what;
+    std::string script;
+    bool keepScriptFile;
+    int status;
+    const char* written;  // a line on standard error, or nothing
+  };
+  const Case cases[] = {
+      {"no script file beside the program", "exit\r\n", false, 1,
+       "app: Application Error: Cannot open file "},
+      {"a platform error in the first run", "edit e;x;1;1;1;t\r\n", true, 1,
+       "app: Application Error: 'x' is not a valid integer value.\n"},
+      {"a script error in the first run", "dialog bogus\r\n", true, 0,
+       "app: Error: ERROR - Unknown dialog command \"bogus\"\nLine: 1\n"},
+      {"boxes and prompts of the first run", "info hello\r\n%A = @ask(Go on?)\r\ninfo %A\r\n", true,
+       0, "app: Information: hello\napp: Information: Go on?\napp: Information: -1\n"},
+      {"a window without a client area", "dialog create,x,10,10,0,0\r\n", true, 0, nullptr},
+      {"a plain window", "dialog create,x,10,10,200,100\r\n", true, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const Ending ending = RunUnattended(dir, c.script, c.keepScriptFile);
+    EXPECT_EQ(ending.status, c.status) << ending.errors.toStdString();
+    if (c.written != nullptr) {
+      EXPECT_TRUE(ending.errors.contains(QString::fromUtf8(c.written)))
+          << ending.errors.toStdString();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zr::qttest

@@ -1,0 +1,151 @@
+// The real zr.exe, packed with the demo script by the real zrtool.exe, shows its window and
+// writes what it shows to a PNG file: the picture has the size the script asked for less the
+// system's frame, and shows the controls and the logo. An error at start-up, unattended,
+// goes to the standard error and ends the program at once with status 1.
+#include <gtest/gtest.h>
+
+#include <objidl.h>
+// The picture library's declarations need the COM streams first.
+#include <gdiplus.h>
+
+#include <set>
+#include <vector>
+
+#include "tests/win32_toolkit/harness.h"
+
+namespace zr::win32test {
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Runs [command] with [environment] added to this program's (NAME=VALUE each); its exit
+// status, or -1 when it did not end within the time allowed. What it writes to its standard
+// error goes to [errors].
+int RunProgram(const std::string& command, const std::vector<std::string>& environment,
+               std::string* errors = nullptr, const std::string& errorFile = {}) {
+  for (const std::string& setting : environment) _putenv(setting.c_str());
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE errorHandle = INVALID_HANDLE_VALUE;
+  STARTUPINFOA start{};
+  start.cb = sizeof start;
+  if (!errorFile.empty()) {
+    errorHandle = CreateFileA(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    start.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    start.hStdError = errorHandle;
+  }
+  PROCESS_INFORMATION process{};
+  std::string line = command;
+  const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      nullptr, &start, &process);
+  for (const std::string& setting : environment)
+    _putenv((setting.substr(0, setting.find('=') + 1)).c_str());
+  if (errorHandle != INVALID_HANDLE_VALUE) CloseHandle(errorHandle);
+  if (!started) return -1;
+  DWORD status = static_cast<DWORD>(-1);
+  if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 99);
+  } else {
+    GetExitCodeProcess(process.hProcess, &status);
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  if (errors != nullptr && !errorFile.empty()) *errors = FileContent(errorFile);
+  return static_cast<int>(status);
+}
+
+// Packs [script] with zrtool.exe and zr.exe into [dir] as demo.exe (all the same when the
+// check finds its errors); its path.
+std::string Pack(const TempDir& dir, const std::string& script) {
+  const std::string packed = dir.File("demo.exe");
+  const int status = RunProgram(Quoted(SystemPath(ZR_TOOL_PATH)) + " pack " + Quoted(script) + " " +
+                                    Quoted(packed) + " --no-relaunch --force --runtime " +
+                                    Quoted(SystemPath(ZR_RUNTIME_PATH)),
+                                {});
+  EXPECT_EQ(status, 0) << "zrtool pack";
+  return packed;
+}
+
+// The frame that the system draws around the dialog window.
+SIZE FrameOfTheWindow() {
+  Runtime runtime;
+  EXPECT_EQ(runtime.Start("dialog create,x,0,0,300,200\n"), std::nullopt);
+  const SIZE client = ClientSize(runtime.Window());
+  return SIZE{300 - client.cx, 200 - client.cy};
+}
+
+class Picture {
+ public:
+  explicit Picture(const std::string& path) {
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&token_, &input, nullptr);
+    const std::wstring wide(path.begin(), path.end());
+    bitmap_ = new Gdiplus::Bitmap(wide.c_str());
+  }
+  ~Picture() {
+    delete bitmap_;
+    Gdiplus::GdiplusShutdown(token_);
+  }
+  bool Loaded() const { return bitmap_->GetLastStatus() == Gdiplus::Ok; }
+  int Width() const { return static_cast<int>(bitmap_->GetWidth()); }
+  int Height() const { return static_cast<int>(bitmap_->GetHeight()); }
+  COLORREF At(int x, int y) const {
+    Gdiplus::Color colour;
+    bitmap_->GetPixel(x, y, &colour);
+    return RGB(colour.GetR(), colour.GetG(), colour.GetB());
+  }
+
+ private:
+  ULONG_PTR token_ = 0;
+  Gdiplus::Bitmap* bitmap_ = nullptr;
+};
+
+TEST(Win32Screenshot, PackedDemoShowsItsWindow) {
+  TempDir dir;
+  const std::string source = SystemPath(ZR_SOURCE_DIR "/examples/");
+  const std::string packed = Pack(dir, source + "demo.zr");
+  ASSERT_TRUE(CopyFileA((source + "logo.bmp").c_str(), dir.File("logo.bmp").c_str(), FALSE));
+  // The picture stays in the build folder, to be looked at.
+  const std::string shot = SystemPath(ZR_BINARY_DIR "/demo-screenshot-windows.png");
+  DeleteFileA(shot.c_str());
+  ASSERT_EQ(RunProgram(Quoted(packed), {"ZR_EXIT_AFTER_SHOW=1", "ZR_SCREENSHOT=" + shot}), 0)
+      << "the window was shown and painted";
+
+  const Picture image(shot);
+  ASSERT_TRUE(image.Loaded()) << shot;
+  // "dialog create, setup, 200, 300, 360, 280" sets the outer size: the picture is the client
+  // area, which is that less the system's frame.
+  const SIZE frame = FrameOfTheWindow();
+  EXPECT_EQ(image.Width() + frame.cx, 360);
+  EXPECT_EQ(image.Height() + frame.cy, 280);
+  std::set<COLORREF> colours;
+  for (int y = 0; y < image.Height(); y += 2)
+    for (int x = 0; x < image.Width(); x += 2) colours.insert(image.At(x, y));
+  EXPECT_GT(colours.size(), 20u) << "the window shows its controls";
+  // The picture stands at 10,10 at its own size: its blue tile, beside the "z".
+  const COLORREF logo = image.At(16, 34);
+  EXPECT_GT(GetBValue(logo), GetRValue(logo) + 60) << "the logo is drawn";
+  // The gauge at 10,204 (330 by 20): its black border around white, at 0 per cent.
+  EXPECT_EQ(image.At(10, 214), RGB(0, 0, 0));
+  EXPECT_EQ(image.At(339, 214), RGB(0, 0, 0));
+  EXPECT_EQ(image.At(20, 214), RGB(255, 255, 255));
+  // The list box at 10,70 (210 by 96): white below its three items.
+  EXPECT_EQ(image.At(110, 150), GetSysColor(COLOR_WINDOW));
+}
+
+TEST(Win32Screenshot, AnUnattendedStartupErrorGoesToTheStandardError) {
+  TempDir dir;
+  const std::string script = dir.Write("broken.zr", "dialog create,x,1.5,1,1,1\n");
+  const std::string packed = Pack(dir, script);
+  std::string errors;
+  // A box waiting for a click would keep the program running until it is stopped.
+  EXPECT_EQ(RunProgram(Quoted(packed), {"ZR_EXIT_AFTER_SHOW=1"}, &errors, dir.File("errors.txt")),
+            1);
+  EXPECT_NE(errors.find("Application Error"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("'1.5' is not a valid integer value."), std::string::npos) << errors;
+}
+
+}  // namespace
+}  // namespace zr::win32test
