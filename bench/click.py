@@ -39,8 +39,12 @@ def filler(n):
     return lines[:n]
 
 
+# The list and the text label that the sections name are made at the top.
+top = ["button b;1;1;10;10;B", "text t;1;20;10;10;T", "list l,create", "%A = 0", "%C = 0"]
+
+
 def script(n, last="%C = 1"):
-    return ["button b;1;1;10;10;B", "%A = 0", "%C = 0"] + filler(n) + [":b", "%C = @sum(%C, 1)", last]
+    return top + filler(n) + [":b", "%C = @sum(%C, 1)", last]
 
 
 for n in [0] + sizes:
@@ -51,7 +55,7 @@ for n in [0] + sizes:
 def pack(directory, n, name):
     program = bench.path(f"{name}{n}-{abs(hash(directory))}")
     subprocess.run([tool(directory), "pack", bench.path(f"{name}{n}.zr"), program, "--no-relaunch"],
-                   check=True, stdout=subprocess.DEVNULL)
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return program
 
 
@@ -96,7 +100,7 @@ def clicker_command(name, n, packed, changed):
             other = program + "-other.dll"
             subprocess.run([tool(dict(bench.versions)[name]), "pack", bench.path(f"other{n}.zr"),
                             program + "-other", "--no-relaunch"], check=True,
-                           stdout=subprocess.DEVNULL)
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         command.append(other)
     return command
 
@@ -152,7 +156,7 @@ for name, d in bench.versions:
         # A run from the top ends at the first label: here the lines are passed over
         # inside an if-block whose condition is false.
         passed = [line for line in filler(n + n // 9 + 1) if not line.startswith(":")][:n]
-        bench.write(f"first{n}.zr", crlf(["%A = 0", "if @equal(1, 2)"] + passed + ["end"]))
+        bench.write(f"first{n}.zr", crlf(top[1:] + ["if @equal(1, 2)"] + passed + ["end"]))
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ZR_EXIT_AFTER_SHOW="1")
     packed = {n: pack(d, n, "first") for n in [0] + sizes}
     firsts.append(Contestant(name, lambda s, packed=packed: [packed[s]], env=env))
@@ -177,7 +181,7 @@ for name, d in bench.versions:
     if os.path.exists(os.path.join(d, "zr")):
         program = bench.path(f"million-{abs(hash(d))}")
         subprocess.run([tool(d), "pack", bench.path("million.zr"), program, "--no-relaunch"],
-                       check=True, stdout=subprocess.DEVNULL)
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ZR_EXIT_AFTER_SHOW="1")
         line += f"   packed runtime (first run, offscreen) {peak_rss([program], env):6.1f} MiB"
     print(line + "   (target < 150 MB = 143 MiB)")

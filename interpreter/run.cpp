@@ -27,16 +27,7 @@ using F = CommandArgs&;
 
 // What one stored line is, worked out the first time a run meets it and kept with the lines.
 struct LineRecord {
-  enum class Kind : std::uint8_t {
-    Unknown,  // not yet looked at
-    Empty,
-    Label,
-    If,
-    Else,
-    End,
-    Assignment,
-    Command,
-  };
+  using Kind = LineShape::Kind;  // Unknown: not yet looked at
   static constexpr std::uint32_t kNone = UINT32_MAX;
   Kind kind = Kind::Unknown;
   // The index of the row of the line's head word in the table of command words, or kNoRow.
@@ -422,32 +413,34 @@ void RunCommand(Interpreter& in, ScriptVersion& version, RunState& run,
 // The version of the script that the current run's lines belong to.
 ScriptVersion& Version(Interpreter& in) { return *in.version; }
 
-// Works out what stored line [index] is. A label line starts with ":" and an assignment with
-// "%", whose head words are then no keyword either.
+// What the trimmed line [line] is, and the row of its head word in [row] (kNoRow for none).
+// A label line starts with ":" and an assignment with "%", whose head words are then no
+// keyword either.
+LineShape::Kind KindOf(std::string_view line, std::uint8_t& row) {
+  using Kind = LineShape::Kind;
+  row = kNoRow;
+  if (line.empty()) return Kind::Empty;
+  if (line.front() == ':') return Kind::Label;
+  if (line.front() == '%') return Kind::Assignment;
+  const std::string_view head = HeadWord(line);
+  row = FindRow(head);
+  if (row != kNoRow && kCommands[row].word == "if") return Kind::If;
+  if (head.size() == 4 && EqualsIgnoringAsciiCase(head, "else")) return Kind::Else;
+  if (head.size() == 3 && EqualsIgnoringAsciiCase(head, "end")) return Kind::End;
+  return Kind::Command;
+}
+
+// The two sides of assignment line [line]: cut at its first "=" outside quotes, trimmed.
+std::array<std::string_view, 2> SidesOf(std::string_view line) {
+  std::array<std::string_view, 2> sides;
+  SplitFields(line, '=', sides);
+  return {TrimSpaces(sides[0]), TrimSpaces(sides[1])};
+}
+
+// Works out what stored line [index] is.
 const LineRecord& Classify(ScriptVersion& version, std::int32_t index) {
   LineRecord& record = version.records[static_cast<size_t>(index)];
-  const std::string_view line = TrimSpaces(version.lines[static_cast<size_t>(index)]);
-  using Kind = LineRecord::Kind;
-  record.row = kNoRow;
-  if (line.empty()) {
-    record.kind = Kind::Empty;
-  } else if (line.front() == ':') {
-    record.kind = Kind::Label;
-  } else if (line.front() == '%') {
-    record.kind = Kind::Assignment;
-  } else {
-    const std::string_view head = HeadWord(line);
-    record.row = FindRow(head);
-    if (IsRow(record, "if")) {
-      record.kind = Kind::If;
-    } else if (head.size() == 4 && EqualsIgnoringAsciiCase(head, "else")) {
-      record.kind = Kind::Else;
-    } else if (head.size() == 3 && EqualsIgnoringAsciiCase(head, "end")) {
-      record.kind = Kind::End;
-    } else {
-      record.kind = Kind::Command;
-    }
-  }
+  record.kind = KindOf(TrimSpaces(version.lines[static_cast<size_t>(index)]), record.row);
   return record;
 }
 
@@ -456,14 +449,12 @@ const CompiledAssignment& AssignmentOf(ScriptVersion& version, std::int32_t inde
   LineRecord& record = version.records[static_cast<size_t>(index)];
   if (record.index != LineRecord::kNone) return version.assignments[record.index];
   const std::string_view line = TrimSpaces(version.lines[static_cast<size_t>(index)]);
-  // The sides of the first "=" outside quotes, trimmed; the name follows the "%".
-  std::array<std::string_view, 2> sides;
-  SplitFields(line, '=', sides);
-  const std::string_view left = TrimSpaces(sides[0]);
-  const std::string_view name = left.empty() ? left : left.substr(1);
+  // The name follows the "%".
+  const std::array<std::string_view, 2> sides = SidesOf(line);
+  const std::string_view name = sides[0].empty() ? sides[0] : sides[0].substr(1);
   CompiledAssignment assignment;
   assignment.name = version.SpanOf(name);
-  assignment.value = version.expressions.Compile(TrimSpaces(sides[1]));
+  assignment.value = version.expressions.Compile(sides[1]);
   assignment.oneByte = name.size() == 1 && name[0] != ' ';
   char first = 0;
   if (assignment.oneByte) {
@@ -597,32 +588,16 @@ LineShape ShapeLine(std::string_view stored) {
   LineShape shape;
   shape.line = TrimSpaces(stored);
   shape.head = HeadWord(shape.line);
-  if (shape.line.empty()) {
-    shape.kind = LineShape::Kind::Empty;
-    return shape;
+  std::uint8_t row = kNoRow;
+  shape.kind = KindOf(shape.line, row);
+  if (shape.kind == LineShape::Kind::Assignment) {
+    const std::array<std::string_view, 2> sides = SidesOf(shape.line);
+    shape.fields[1] = sides[0];
+    shape.fields[2] = sides[1];
+  } else if (row != kNoRow) {
+    shape.row = &kCommands[row];
+    CutFields(*shape.row, shape.line, shape.head, shape.fields);
   }
-  if (shape.line.front() == ':') {
-    shape.kind = LineShape::Kind::Label;
-    return shape;
-  }
-  if (EqualsIgnoringAsciiCase(shape.head, "if")) {
-    shape.kind = LineShape::Kind::If;
-  } else if (EqualsIgnoringAsciiCase(shape.head, "else")) {
-    shape.kind = LineShape::Kind::Else;
-  } else if (EqualsIgnoringAsciiCase(shape.head, "end")) {
-    shape.kind = LineShape::Kind::End;
-  } else if (shape.line.front() == '%') {
-    shape.kind = LineShape::Kind::Assignment;
-    std::array<std::string_view, 2> sides;
-    SplitFields(shape.line, '=', sides);
-    shape.fields[1] = TrimSpaces(sides[0]);
-    shape.fields[2] = TrimSpaces(sides[1]);
-    return shape;
-  } else {
-    shape.kind = LineShape::Kind::Command;
-  }
-  shape.row = FindCommand(shape.head);
-  if (shape.row != nullptr) CutFields(*shape.row, shape.line, shape.head, shape.fields);
   return shape;
 }
 
