@@ -17,6 +17,7 @@ lines, run through once and then clicked once.
 Targets: a click on an unchanged script at most 40 us per 1000 lines, linear in the lines;
 a 1000000-line script peaks below 150 MB.
 """
+import math
 import os
 import statistics
 import subprocess
@@ -59,22 +60,50 @@ def pack(directory, n, name):
     return program
 
 
-# zrtool test, clicked from its command line.
-zrtools = bench.zr_versions(lambda name, d: Contestant(
-    name, lambda s, d=d: [tool(d), "test", bench.path(f"click{s}.zr")] + ["--click", "b"] * clicks,
-    scale=clicks))
-costs = bench.measure(zrtools, sizes)
-bench.table(f"zrtool test, {clicks} clicks", zrtools, sizes, costs, lambda s: s / 1000,
-            "click per 1000 lines")
-for z in zrtools:
-    bench.growth(z, sizes, costs)
-if len(zrtools) > 1:
-    bench.ratios(zrtools[0], zrtools[1], sizes, costs)
-if not bench.args.instructions:
-    for z in zrtools:
-        worst = max(costs[(z.name, s)][0] / (s / 1000) * 1e6 for s in sizes)
-        print(f"  {z.name}: at most {worst:.1f} us per 1000 lines "
+# zrtool test, clicked from its command line: a run with K clicks less one without any, on the
+# same script, K enough for the clicks to stand out (a million lines' worth).
+def test_clicks(n):
+    return max(10, 1000000 // n) if not bench.args.instructions else max(5, 100000 // n)
+
+
+samples = {}
+for _ in range(bench.runs):
+    for n in sizes:
+        for name, d in bench.versions:
+            for k in (0, 1):
+                command = [tool(d), "test", bench.path(f"click{n}.zr")] + \
+                    ["--click", "b"] * (test_clicks(n) * k)
+                samples.setdefault((name, n, k), []).append(bench.once(command))
+what = "instructions" if bench.args.instructions else "us"
+how = "one run under callgrind" if bench.args.instructions else \
+    f"fastest / median of {bench.runs} interleaved runs"
+print(f"zrtool test: {what} per click per 1000 lines (a run with {test_clicks(sizes[0])} to "
+      f"{test_clicks(sizes[-1])} clicks less one without any), {how}")
+per = {}
+for name, _ in bench.versions:
+    cells = []
+    for n in sizes:
+        k = test_clicks(n)
+        fast = (min(samples[(name, n, 1)]) - min(samples[(name, n, 0)])) / k / (n / 1000)
+        median = (statistics.median(samples[(name, n, 1)]) -
+                  statistics.median(samples[(name, n, 0)])) / k / (n / 1000)
+        per[(name, n)] = fast
+        scale = 1 if bench.args.instructions else 1e6
+        cells.append(f"{n}: {fast * scale:.1f}" +
+                     ("" if bench.args.instructions else f" / {median * scale:.1f}"))
+    # The cost of a click grows with the lines: per doubling of them.
+    growth = [((per[(name, b)] * b) / (per[(name, a)] * a)) ** (math.log(2) / math.log(b / a))
+              for a, b in zip(sizes, sizes[1:])]
+    print(f"  {name:22} " + "   ".join(cells) + "   growth per doubling " +
+          ", ".join(f"{g:.2f}" for g in growth) +
+          f" (target <= 2.2: {'met' if max(growth) <= 2.2 else 'MISSED'})")
+    if not bench.args.instructions:
+        worst = max(per[(name, n)] for n in sizes) * 1e6
+        print(f"  {name}: at most {worst:.1f} us per 1000 lines "
               f"(target <= 40: {'met' if worst <= 40 else 'MISSED'})")
+if len(bench.versions) > 1:
+    a, b = bench.versions[0][0], bench.versions[1][0]
+    print(f"  {a} / {b}: " + "   ".join(f"{n}: {per[(a, n)] / per[(b, n)]:.2f}" for n in sizes))
 print()
 
 # The runs inside one process.

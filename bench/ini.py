@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Reading every key of an ini file of 500, 1000 and 2000 keys, one @iniread each:
+"""Reading every key of an ini file of 500, 1000 and 2000 keys, one @iniread each, ten times
+over:
     zr       inifile open,FILE, then repeat / %V = @iniread(s, k%I, none) / ...
-    tclsh    the file read and cut into a dict once, then one dict get per key
+    tclsh    the file read and cut into a dict, then one dict get per key
     python3 bench/ini.py [BUILD_DIR] [--runs N] [--instructions] [--baseline DIR] [--quick]
 Target: a growth factor per doubling of at most 2.2.
 """
@@ -13,9 +14,10 @@ for n in [0] + sizes:
     ini = bench.write(f"keys{n}.ini", "[other]\r\nx=1\r\n[s]\r\n" +
                       "".join(f"k{i}=value number {i}\r\n" for i in range(n)))
     bench.write(f"ini{n}.zr", crlf([
-        f"inifile open,{ini}", f"%N = {n}", "%I = 0", "if @greater(%N, 0)", "  repeat",
-        "    %V = @iniread(s, k%I, none)", "    %I = @sum(%I, 1)", "  until @equal(%I, %N)",
-        "end", "info %V"]))
+        f"inifile open,{ini}", f"%N = {n}", "%R = 0", "repeat", "  %I = 0",
+        "  if @greater(%N, 0)", "    repeat", "      %V = @iniread(s, k%I, none)",
+        "      %I = @sum(%I, 1)", "    until @equal(%I, %N)", "  end", "  %R = @sum(%R, 1)",
+        "until @equal(%R, 10)", "info %V"]))
 bench.write("ini.tcl", "proc readall {file n} {\n"
             "  set f [open $file]; set d [dict create]; set section {}\n"
             "  foreach line [split [read $f] \\n] { set line [string trim $line]\n"
@@ -25,7 +27,8 @@ bench.write("ini.tcl", "proc readall {file n} {\n"
             "[string range $line [expr {$at + 1}] end] } }\n"
             "  close $f; set v {}\n"
             "  for {set i 0} {$i < $n} {incr i} { set v [dict get $d s,k$i] }; return $v }\n"
-            "puts [readall [lindex $argv 0] [lindex $argv 1]]\n")
+            "for {set r 0} {$r < 10} {incr r} { set v [readall [lindex $argv 0] [lindex $argv 1]] }\n"
+            "puts $v\n")
 zrs = bench.zr_versions(lambda name, d: Contestant(
     name, lambda s, d=d: [tool(d), "test", bench.path(f"ini{s}.zr")]))
 peers = [Contestant("tclsh", lambda s: ["tclsh", bench.path("ini.tcl"),
@@ -33,7 +36,7 @@ peers = [Contestant("tclsh", lambda s: ["tclsh", bench.path("ini.tcl"),
     if have("tclsh") else []
 everyone = zrs + peers
 costs = bench.measure(everyone, sizes)
-bench.table("ini reads", everyone, sizes, costs, lambda s: s, "read")
+bench.table("ini reads, ten times", everyone, sizes, costs, lambda s: s * 10, "read")
 for z in zrs:
     for p in peers:
         bench.ratios(z, p, sizes, costs)

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""One parse line with 10000, 20000 and 40000 targets over a text of as many pieces:
+"""One parse line with 10000, 20000 and 40000 targets over a text of as many pieces, run ten
+times:
     zr       %T = "w0 w1 w2 ...", then parse %A;%B;...;%Z;%A;..., %T
     tclsh    the text split at the same twelve characters, each piece set in turn
     python3 bench/parse.py [BUILD_DIR] [--runs N] [--instructions] [--baseline DIR] [--quick]
@@ -15,12 +16,15 @@ letters = string.ascii_uppercase
 for n in [0] + sizes:
     text = " ".join(f"w{i}" for i in range(n))
     targets = ";".join("%" + letters[i % 26] for i in range(n))
-    bench.write(f"parse{n}.zr", crlf([f'%T = "{text}"', f"parse {targets}, %T", "info %A"]))
+    bench.write(f"parse{n}.zr", crlf([f'%T = "{text}"', "%R = 0", "repeat",
+                                      f"  parse {targets}, %T", "  %R = @sum(%R, 1)",
+                                      "until @equal(%R, 10)", "info %A"]))
     bench.write(f"parse{n}.txt", text)
 bench.write("parse.tcl", "proc cut {file n} { set f [open $file]; set t [read $f]; close $f\n"
             "  set i 0; foreach piece [split $t { /:.,\\-&+*|;}] {\n"
             "    set v[expr {$i % 26}] $piece; incr i; if {$i == $n} break }; return $i }\n"
-            "puts [cut [lindex $argv 0] [lindex $argv 1]]\n")
+            "for {set r 0} {$r < 10} {incr r} { set c [cut [lindex $argv 0] [lindex $argv 1]] }\n"
+            "puts $c\n")
 zrs = bench.zr_versions(lambda name, d: Contestant(
     name, lambda s, d=d: [tool(d), "test", bench.path(f"parse{s}.zr")]))
 peers = [Contestant("tclsh", lambda s: ["tclsh", bench.path("parse.tcl"),
@@ -28,7 +32,7 @@ peers = [Contestant("tclsh", lambda s: ["tclsh", bench.path("parse.tcl"),
     if have("tclsh") else []
 everyone = zrs + peers
 costs = bench.measure(everyone, sizes)
-bench.table("parse", everyone, sizes, costs, lambda s: s, "target")
+bench.table("parse, ten times", everyone, sizes, costs, lambda s: s * 10, "target")
 for z in zrs:
     for p in peers:
         bench.ratios(z, p, sizes, costs)

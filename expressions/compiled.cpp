@@ -64,9 +64,10 @@ enum class ArgState : std::uint32_t {
   Plain,     // evaluated, with nothing in it to replace: its text is its value
 };
 
-// An argument as cut: its text in the base. For a Fixed or Plain one, [x] is the number it
-// converts to and [y] says whether it passes the numeric test (1), converts (2) and is that
-// number's decimal digits (4).
+// An argument as cut: its text in the base, or for a text longer than a length field holds,
+// its place among the store's long texts (with kLongText as its length). For a Fixed or
+// Plain one, [x] is the number it converts to and [y] says whether it passes the numeric
+// test (1), converts (2) and is that number's decimal digits (4).
 struct Argument {
   std::uint32_t at = 0;
   std::uint32_t length : 29 = 0;
@@ -75,6 +76,7 @@ struct Argument {
   std::uint32_t y = 0;
 };
 static_assert(sizeof(Piece) == 8 && sizeof(Argument) == 16, "compiled lines stay small");
+constexpr std::uint32_t kLongText = (1u << 29) - 1;
 
 constexpr std::uint32_t kNumeric = 1, kConverts = 2, kWhole = 4;
 
@@ -126,12 +128,30 @@ struct CompiledExpressions::Store {
   Blocks<Call> calls;
   Blocks<Argument> arguments;
   std::vector<Fault> faults;
+  std::vector<std::string_view> longTexts;
 
   std::uint32_t At(std::string_view part) const {
     return static_cast<std::uint32_t>(part.data() - base.data());
   }
   std::string_view TextAt(std::uint32_t at, std::uint32_t length) const {
     return std::string_view(base.data() + at, length);
+  }
+  // The text of argument [arg].
+  std::string_view TextOf(const Argument& arg) const {
+    if (arg.length == kLongText) return longTexts[arg.at];
+    return TextAt(arg.at, arg.length);
+  }
+  // [arg] takes [text] as its text.
+  void SetText(Argument& arg, std::string_view text) {
+    if (text.size() >= kLongText) {
+      arg.at = static_cast<std::uint32_t>(longTexts.size());
+      arg.length = kLongText;
+      longTexts.push_back(text);
+      return;
+    }
+    // An empty text may lie anywhere; it is kept at the start of the base.
+    arg.at = text.empty() ? 0 : At(text);
+    arg.length = static_cast<std::uint32_t>(text.size());
   }
 
   void AddText(std::string_view text, std::uint32_t first) {
@@ -185,9 +205,7 @@ struct CompiledExpressions::Store {
         case Prep::E: break;
       }
       Argument& arg = cut[i];
-      // An empty text may lie anywhere; it is kept at the start of the base.
-      arg.at = text.empty() ? 0 : At(text);
-      arg.length = static_cast<std::uint32_t>(text.size());
+      SetText(arg, text);
       if (spec.prep == Prep::E || spec.prep == Prep::QE) {
         arg.state = ArgState::Pending;
       } else {
@@ -324,19 +342,19 @@ struct CompiledExpressions::Store {
 
   // The text of a Fixed or Plain argument [arg], with what is known of it.
   void KnownView(const Argument& arg, Value& out) const {
-    out.SetKnownView(TextAt(arg.at, arg.length), (arg.y & kNumeric) != 0, (arg.y & kConverts) != 0,
+    out.SetKnownView(TextOf(arg), (arg.y & kNumeric) != 0, (arg.y & kConverts) != 0,
                      (arg.y & kWhole) != 0, static_cast<std::int32_t>(arg.x));
   }
 
   // Compiles evaluated argument [arg], the first time it is evaluated.
   [[gnu::noinline]] void CompileArgument(Argument& arg) {
-    const ExpressionRef e = Compile(TextAt(arg.at, arg.length));
+    const ExpressionRef e = Compile(TextOf(arg));
     const bool plain = e.count == 0 || (e.count == 1 && pieces[e.first].kind == PieceKind::Text);
     if (plain) {
-      arg.at = e.count == 0 ? 0 : pieces[e.first].a;
-      arg.length = e.count == 0 ? 0 : pieces[e.first].length;
+      SetText(arg, e.count == 0 ? std::string_view()
+                                : TextAt(pieces[e.first].a, pieces[e.first].length));
       arg.state = ArgState::Plain;
-      KnowNumber(TextAt(arg.at, arg.length), arg);
+      KnowNumber(TextOf(arg), arg);
     } else {
       arg.state = ArgState::Compiled;
       arg.x = e.first;

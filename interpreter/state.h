@@ -42,8 +42,9 @@ struct ListTable {
 };
 
 // One variable: a one-character name as written and its value; free when the name is empty.
-// A value that a whole number gave is kept as the number, and its text (the number's decimal
-// digits) is written into [value] only when it is first needed ([textWritten]).
+// A value that is the decimal digits of a whole number keeps that number beside it
+// ([hasNumber]); one that a whole number gave is kept as the number alone, its text written
+// into [value] only when it is first needed ([textWritten]).
 struct VariableEntry {
   std::string name;
   std::string value;
@@ -70,9 +71,9 @@ struct ScriptSource {
   bool readSection = true;
 };
 
-// What the loop derives from the lines of one run: how each line is shaped, the labels, and
-// what each line compiles to. It is kept with the lines and serves every later run whose
-// lines are equal.
+// What the loop derives from the lines of one run: what kind of line each is and what each
+// line that ran compiles to. It is kept with the lines and serves every later run whose lines
+// are equal.
 struct ScriptVersion;
 
 // Where the script section lies in OwnImage: found once, as OwnImage is read once.
