@@ -79,11 +79,15 @@ class Bench:
         if self.args.instructions:
             command = ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + command
         start = time.perf_counter()
-        done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, env=env, timeout=3600)
         elapsed = time.perf_counter() - start
-        if done.returncode != 0:
-            sys.exit(f"failed: {' '.join(command)}:\n{done.stderr.decode(errors='replace')[-2000:]}")
+        # A script that ended early with an error would measure less than it should.
+        failed = re.search(rb"^(error|application-error|toolkit-error): .*", done.stdout, re.M)
+        if done.returncode != 0 or failed:
+            why = failed.group(0).decode(errors="replace") if failed else \
+                done.stderr.decode(errors="replace")[-2000:]
+            sys.exit(f"failed: {' '.join(command)}:\n{why}")
         if self.args.instructions:
             found = re.search(rb"Collected : (\d+)", done.stderr)
             return float(found.group(1))

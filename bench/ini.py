@@ -14,10 +14,10 @@ for n in [0] + sizes:
     ini = bench.write(f"keys{n}.ini", "[other]\r\nx=1\r\n[s]\r\n" +
                       "".join(f"k{i}=value number {i}\r\n" for i in range(n)))
     bench.write(f"ini{n}.zr", crlf([
-        f"inifile open,{ini}", f"%N = {n}", "%R = 0", "repeat", "  %I = 0",
+        f"inifile open,{ini}", f"%N = {n}", "%V =", "%R = 0", "repeat", "  %I = 0",
         "  if @greater(%N, 0)", "    repeat", "      %V = @iniread(s, k%I, none)",
         "      %I = @sum(%I, 1)", "    until @equal(%I, %N)", "  end", "  %R = @sum(%R, 1)",
-        "until @equal(%R, 10)", "info %V"]))
+        "until @equal(%R, 10)", "info [%V]"]))
 bench.write("ini.tcl", "proc readall {file n} {\n"
             "  set f [open $file]; set d [dict create]; set section {}\n"
             "  foreach line [split [read $f] \\n] { set line [string trim $line]\n"

@@ -17,7 +17,7 @@ for n in [0] + sizes:
                                      "  if @greater(%N, 0)", "    repeat",
                                      f"      %S = %S{chunk}", "      %I = @sum(%I, 1)",
                                      "    until @equal(%I, %N)", "  end", "  %R = @sum(%R, 1)",
-                                     "until @equal(%R, 10)", "info @len(%S)"]))
+                                     "until @equal(%R, 10)", "info @len(x%S)"]))
 bench.write("text.tcl", "proc build {n} { for {set r 0} {$r < 10} {incr r} { set s \"\"\n"
                         "  for {set i 0} {$i < $n} {incr i} "
                         f"{{ append s {chunk} }} }}; return [string length $s] }}\n"
