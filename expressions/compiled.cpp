@@ -22,10 +22,6 @@ namespace zr {
 
 namespace {
 
-// Calls nest through evaluation and the calls' arguments; past this depth the script is
-// told so instead of the process running out of stack.
-constexpr int kMaxEvaluationDepth = 256;
-
 enum class PieceKind : std::uint32_t { Text, Variable, Call, Fault };
 
 // What the scan meets. Text: [a] is where it starts in the base, [length] how long it is.
@@ -112,13 +108,6 @@ std::optional<std::string_view> GroupOf(std::string_view text) {
 }
 
 }  // namespace
-
-NestingLevel::NestingLevel(Interpreter& in) : in_(in) {
-  if (++in_.evaluationDepth > kMaxEvaluationDepth) {
-    in_.evaluationDepth = 0;
-    ReportError(in_, "ERROR - Expression nested too deeply");
-  }
-}
 
 struct CompiledExpressions::Store {
   explicit Store(std::string_view b) : base(b) {}
@@ -318,16 +307,19 @@ struct CompiledExpressions::Store {
     }
   }
 
-  // [piece]'s text appended to [text].
+  // [piece]'s text appended to [text], unless the text would grow past the longest text.
   void AppendPiece(Interpreter& in, Piece& piece, std::string& text) {
+    const auto append = [&](std::string_view part) {
+      CheckTextLength(in, text.size() + part.size());
+      text.append(part);
+    };
     switch (piece.kind) {
-      case PieceKind::Text: text.append(TextAt(piece.a, piece.length)); return;
-      case PieceKind::Variable: text.append(TextOfVariable(in, piece)); return;
+      case PieceKind::Text: return append(TextAt(piece.a, piece.length));
+      case PieceKind::Variable: return append(TextOfVariable(in, piece));
       case PieceKind::Call: {
         Value result;
         EvaluateCall(in, piece.a, result);
-        text.append(result.Text());
-        return;
+        return append(result.Text());
       }
       case PieceKind::Fault: Raise(in, faults[piece.a]);
     }
@@ -364,7 +356,7 @@ struct CompiledExpressions::Store {
 
   // The value of evaluated argument [arg]: one level deeper.
   void EvaluateArgument(Interpreter& in, Argument& arg, Value& out) {
-    const NestingLevel level(in);
+    GuardStack(in);
     if (arg.state == ArgState::Pending) CompileArgument(arg);
     if (arg.state == ArgState::Plain) return KnownView(arg, out);
     if (arg.y == 1) {
@@ -403,7 +395,7 @@ CompiledExpressions::~CompiledExpressions() = default;
 ExpressionRef CompiledExpressions::Compile(std::string_view text) { return store_->Compile(text); }
 
 void CompiledExpressions::Evaluate(Interpreter& in, ExpressionRef e, Value& out) {
-  const NestingLevel level(in);
+  GuardStack(in);
   Store& store = *store_;
   if (e.count == 1) {
     Piece& piece = store.pieces[e.first];

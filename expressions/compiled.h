@@ -35,8 +35,8 @@ class CompiledExpressions {
   ExpressionRef Compile(std::string_view text);
   // The value of [expression], as one evaluation of its text (one level of nesting).
   void Evaluate(Interpreter& in, ExpressionRef expression, Value& out);
-  // The pieces of [expression] from [from] on, as the rest of that evaluation's result,
-  // within a level of nesting that the caller has entered.
+  // The pieces of [expression] from [from] on, as the rest of that evaluation's result, for
+  // a caller that has asked GuardStack as the evaluation of the whole would.
   void EvaluateFrom(Interpreter& in, ExpressionRef expression, std::uint32_t from, Value& out);
   // Whether piece [index] of [expression] is a reference to a variable named by a letter or
   // sign, and which byte names it.
@@ -45,21 +45,6 @@ class CompiledExpressions {
  private:
   struct Store;
   std::unique_ptr<Store> store_;
-};
-
-// Counts one level of nested evaluation while it lasts: past 256 levels the script error
-// "ERROR - Expression nested too deeply".
-class NestingLevel {
- public:
-  explicit NestingLevel(Interpreter& in);
-  ~NestingLevel() {
-    if (in_.evaluationDepth > 0) --in_.evaluationDepth;
-  }
-  NestingLevel(const NestingLevel&) = delete;
-  NestingLevel& operator=(const NestingLevel&) = delete;
-
- private:
-  Interpreter& in_;
 };
 
 }  // namespace zr

@@ -1,12 +1,43 @@
-// Quotes, the argument group of a call, and the evaluation of a text that is not one of the
+// Quotes, the argument group of a call, the limits of evaluation (the stack that nested
+// calls take, the longest text), and the evaluation of a text that is not one of the
 // script's lines (compiled for the one evaluation).
 #include "expressions/evaluate.h"
+
+#include <algorithm>
+#include <cstdint>
 
 #include "expressions/compiled.h"
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
 
 namespace zr {
+
+namespace {
+
+// Calls nest through evaluation, each level a stretch of the thread's stack. Evaluation goes
+// as deep as the stack allows and stops with an error while a reserve is left below it for
+// the deepest call that does not nest (a prompt or another toolkit call): a quarter of the
+// stack, at most 256 KB.
+constexpr std::uintptr_t kStackReserve = 256 * 1024;
+// Where the platform cannot tell where the stack ends, it is taken to end this far below
+// the frame of the first evaluation.
+constexpr std::uintptr_t kAssumedStack = 1024 * 1024;
+
+}  // namespace
+
+void GuardStack(Interpreter& in) {
+  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (in.stackFloor == 0) {
+    std::uintptr_t limit = in.platform.process.StackLimit();
+    if (limit == 0 || limit >= here) limit = here > kAssumedStack ? here - kAssumedStack : 0;
+    in.stackFloor = limit + std::min(kStackReserve, (here - limit) / 4);
+  }
+  if (here < in.stackFloor) ReportError(in, "ERROR - Expression nested too deeply");
+}
+
+void CheckTextLength(Interpreter& in, std::size_t length) {
+  if (length > in.longestText) ReportError(in, "ERROR - Text too long");
+}
 
 std::optional<std::string_view> TryUnquoted(std::string_view text) {
   const std::string_view s = TrimSpaces(text);

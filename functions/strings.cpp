@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "expressions/evaluate.h"
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
 
@@ -39,11 +40,12 @@ std::string Strdel(Interpreter& in, std::string_view text, std::int32_t start, s
 }
 
 // A position below 1 inserts in front of the whole text; a position past the last character
-// appends at the end.
+// appends at the end. A result longer than the longest text is refused.
 std::string Strins(Interpreter& in, std::string_view text, std::int32_t position,
                    std::string_view inserted) {
   if (text.empty() || inserted.empty())
     ReportError(in, "ERROR - @STRINS requires string parameter");
+  CheckTextLength(in, text.size() + inserted.size());
   const std::int64_t at = std::clamp<std::int64_t>(std::int64_t{position} - 1, 0, Length(text));
   std::string result(text);
   result.insert(static_cast<size_t>(at), inserted);

@@ -482,10 +482,12 @@ void RunAssignment(Interpreter& in, ScriptVersion& version, const CompiledAssign
   if (line.appends) {
     const int slot = VariableSlot(in, line.byte);
     if (slot >= 0) {
-      const NestingLevel level(in);
+      GuardStack(in);
       Value rest;
       version.expressions.EvaluateFrom(in, line.value, 1, rest);
-      AppendToVariable(in, slot, rest.Text());
+      const std::string_view more = rest.Text();
+      CheckTextLength(in, VariableText(in, slot).size() + more.size());
+      AppendToVariable(in, slot, more);
       return;
     }
   }
@@ -627,7 +629,7 @@ void Start(Interpreter& in, std::string_view label) {
   ScriptVersion& version = Version(in);
   while (run.nextLine < lines && !run.ended) {
     in.state.CurrentLine = run.nextLine++;
-    in.evaluationDepth = 0;
+    if (in.lineCap != 0 && ++in.linesCarriedOut > in.lineCap) throw ProgramEnd{0};
     HandleLine(in, version, run, startLabel);
   }
 }

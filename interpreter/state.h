@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -83,13 +84,23 @@ struct SectionPlace {
 };
 
 // Everything an operation of the system works with: the platform, the state, what is derived
-// from the state and kept, and how deep the evaluation of nested calls has gone.
+// from the state and kept, and the limits that keep a run within the thread's stack and the
+// process's memory.
 struct Interpreter {
   Interpreter(Platform& p, ScriptSource s) : platform(p), source(std::move(s)) {}
   Platform& platform;
   ScriptSource source;
   InterpreterState state;
-  int evaluationDepth = 0;
+  // The address below which the evaluation of nested calls stops, worked out from the stack
+  // that the platform gives the thread at the first call (an interpreter runs on one
+  // thread); 0 until then.
+  std::uintptr_t stackFloor = 0;
+  // The longest text a run makes: the language's own limit, which a test harness may lower.
+  std::size_t longestText = kLongestText;
+  // A setting of test harnesses, never of the language: after this many lines have been
+  // carried out (0: no cap), the program ends as after "exit". Counted across runs.
+  std::uint64_t lineCap = 0;
+  std::uint64_t linesCarriedOut = 0;
   // The values of the calls being evaluated.
   ValueFrames callValues;
   // What the last run's lines were compiled to, for the next run whose lines are the same.

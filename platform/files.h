@@ -3,11 +3,15 @@
 // Every failure is a PlatformError worded as the platform words it.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace zr {
+
+// The longest text there can be: the largest position a script can name (2^31-1).
+inline constexpr std::size_t kLongestText = 0x7FFFFFFF;
 
 // What a directory search found for a name or pattern.
 struct FoundEntry {
@@ -29,11 +33,16 @@ class Files {
   // The characters that end a directory part in a file name on this platform.
   virtual std::string_view PathDelimiters() const = 0;
 
-  // The whole content of [path]. "Cannot open file {path}" when it cannot be opened,
-  // "Stream read error" when it yields fewer bytes than its size.
+  // The whole content of [path], read to its end whatever size the system reports for it.
+  // "Cannot open file {path}" when it cannot be opened or is no regular file (a FIFO, a
+  // device, a directory), which is refused without waiting for it; "Stream read error" when
+  // reading fails; "Text too long" for a file longer than kLongestText.
   virtual std::string ReadFile(const std::string& path) = 0;
-  // Creates or truncates [path] and writes [bytes]; "Cannot create file {path}" on failure.
+  // Creates or truncates [path] and writes [bytes]; a new file is a plain file (no one may
+  // execute it). "Cannot create file {path}" on failure.
   virtual void WriteFile(const std::string& path, std::string_view bytes) = 0;
+  // WriteFile for a program: the file may be executed by whoever may read it.
+  virtual void WriteExecutable(const std::string& path, std::string_view bytes) = 0;
   // Whether a file or directory exists at [path].
   virtual bool Exists(const std::string& path) = 0;
   // The first directory entry matching [pattern] (wildcards "*" and "?" in its last part).

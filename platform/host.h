@@ -25,8 +25,6 @@ std::optional<std::string> FullPath(const std::string& path);
 std::optional<std::string> MakeTemporaryDirectory(const std::string& prefix);
 // Removes [path] with everything inside it, read-only files and directories included.
 void RemoveTree(const std::string& path);
-// Lets [path] be started as a program (its execute permissions on POSIX).
-void MarkExecutable(const std::string& path);
 // Starts [program] with [arguments] (not counting the program's own name), waits for it and
 // gives its exit status (on POSIX 128 + the signal that ended it); nothing, with the
 // system's reason in [problem], when it cannot be started. While it runs, an interrupt from

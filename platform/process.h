@@ -1,6 +1,7 @@
 // What the system needs of its own process: where its executable is and what it was given.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ class Process {
   // The relaunch flag stored in the executable's image as loaded: zero switches the
   // read-only relaunch off.
   virtual unsigned char RelaunchFlag() = 0;
+  // The lowest address of the calling thread's stack that the thread may grow down to, or
+  // 0 when the platform cannot tell.
+  virtual std::uintptr_t StackLimit() { return 0; }
 };
 
 }  // namespace zr

@@ -52,7 +52,7 @@ void WaitWithEvents(Interpreter& in, std::uint64_t milliseconds) {
 void WriteBytesTo(Interpreter& in, std::string_view bytes, const std::string& path) {
   if (bytes.empty()) return;
   MakeOwnDirectoryCurrent(in, FindOwnPlace(in));
-  in.platform.files.WriteFile(path, bytes);
+  in.platform.files.WriteExecutable(path, bytes);
 }
 
 void WriteImageTo(Interpreter& in, const std::string& path) {

@@ -23,8 +23,8 @@ bool StartupSequence(Interpreter& in);
 // Returns once [milliseconds] have passed by the tick, handling pending window events
 // over and over meanwhile.
 void WaitWithEvents(Interpreter& in, std::uint64_t milliseconds);
-// Makes the executable's directory current and writes [bytes] to [path], creating or
-// truncating it; an empty byte string writes nothing.
+// Makes the executable's directory current and writes the program [bytes] to [path],
+// creating or truncating it; an empty byte string writes nothing.
 void WriteBytesTo(Interpreter& in, std::string_view bytes, const std::string& path);
 // Writes the running executable's own bytes (read first if OwnImage is empty) to [path].
 void WriteImageTo(Interpreter& in, const std::string& path);

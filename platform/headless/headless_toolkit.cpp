@@ -42,7 +42,9 @@ std::string EscapeTranscript(std::string_view text) {
 
 // The window starts as the model creates it: hidden, at 207,152, captioned with one blank.
 HeadlessToolkit::HeadlessToolkit(std::ostream& out, std::ostream& err, Files& files)
-    : out_(out), err_(err), model_(files) {}
+    : out_(out), err_(err) {
+  model_ = std::make_unique<WindowModel>(files);
+}
 
 HeadlessToolkit::~HeadlessToolkit() = default;
 
@@ -57,16 +59,12 @@ void HeadlessToolkit::Click(Control& button) {
   if (click_) click_(button);
 }
 
-Control& HeadlessToolkit::CreateControl(ControlKind kind) { return model_.Create(kind); }
+Control& HeadlessToolkit::CreateControl(ControlKind kind) { return model_->Create(kind); }
 
 // Every control of this toolkit is one of the model's.
 void HeadlessToolkit::SetControlName(Control& control, const std::string& name) {
-  if (ControlModel* model = model_.ModelOf(control)) model_.SetName(*model, name);
+  if (ControlModel* model = model_->ModelOf(control)) model_->SetName(*model, name);
 }
-
-void HeadlessToolkit::DestroyControl(Control& control) { model_.Destroy(control); }
-void HeadlessToolkit::FocusControl(Control& control) { model_.Focus(control); }
-std::vector<Control*> HeadlessToolkit::Controls() const { return model_.Controls(); }
 
 std::optional<std::string> HeadlessToolkit::TakeAnswer() {
   if (answers_.empty()) return std::nullopt;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/common/model_toolkit.h"
 #include "platform/common/window_model.h"
 #include "platform/files.h"
 #include "platform/shell.h"
@@ -21,7 +22,7 @@ namespace zr {
 // below 32 or equal to 127 as \xHH.
 std::string EscapeTranscript(std::string_view text);
 
-class HeadlessToolkit : public Toolkit {
+class HeadlessToolkit : public ModelToolkit {
  public:
   // Transcript lines go to [out]; usage errors found while a script runs go to [err];
   // picture files are read through [files].
@@ -37,23 +38,11 @@ class HeadlessToolkit : public Toolkit {
   // The click handler, for the runner's clicks.
   void Click(Control& button);
   // The window and its controls, for what the runner's user does to them.
-  WindowModel& Model() { return model_; }
+  WindowModel& Model() { return *model_; }
 
   Control& CreateControl(ControlKind kind) override;
   void SetControlName(Control& control, const std::string& name) override;
-  void DestroyControl(Control& control) override;
-  void FocusControl(Control& control) override;
-  std::vector<Control*> Controls() const override;
-
-  WindowState Window() const override { return model_.State(); }
-  void SetWindowTop(std::int32_t top) override { model_.SetEdge(&Bounds::top, top); }
-  void SetWindowLeft(std::int32_t left) override { model_.SetEdge(&Bounds::left, left); }
-  void SetWindowWidth(std::int32_t width) override { model_.SetEdge(&Bounds::width, width); }
-  void SetWindowHeight(std::int32_t height) override { model_.SetEdge(&Bounds::height, height); }
-  void SetWindowCaption(const std::string& caption) override { model_.SetCaption(caption); }
-  void SetWindowVisible(bool visible) override { model_.SetVisible(visible); }
-  void ShowWindowInFront() override { model_.SetVisible(true); }
-  void SetWaitCursor(bool wait) override { model_.SetWaitCursor(wait); }
+  void ShowWindowInFront() override { model_->SetVisible(true); }
 
   void ShowMessage(BoxKind kind, const std::string& text) override;
   BoxResult MessageBox(BoxKind kind, BoxButtons buttons, const std::string& text) override;
@@ -66,9 +55,6 @@ class HeadlessToolkit : public Toolkit {
   void ShowPlatformError(const std::string& message) override;
   void ShowApplicationError(const std::string& message) override;
 
-  void SetClickHandler(std::function<void(Control&)> handler) override {
-    click_ = std::move(handler);
-  }
   int RunEventLoop() override { return endStatus_.value_or(0); }
   void EndProgram(int status) override { endStatus_ = status; }
   void ProcessPendingEvents() override {}
@@ -82,8 +68,6 @@ class HeadlessToolkit : public Toolkit {
   std::ostream& out_;
   std::ostream& err_;
   std::deque<std::string> answers_;
-  WindowModel model_;
-  std::function<void(Control&)> click_;
   std::optional<int> endStatus_;
 };
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -92,28 +93,86 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
+int OpenRegularFile(const std::string& name) {
+  // Opened without waiting, so that a FIFO with no writer does not hold the open up; only
+  // then is it known what the name is.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  int error = 0;
+  if (::fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = EACCES;
+  } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    error = errno;
+  }
+  if (error == 0) return fd;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
+int ReadToEnd(int fd, std::string& bytes) {
+  // The reported size only tells how much room to make first: files such as those under
+  // /proc report 0 and still have content, and a file may grow meanwhile.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    if (static_cast<std::uint64_t>(st.st_size) > kLongestText - bytes.size()) return EFBIG;
+    bytes.reserve(bytes.size() + static_cast<std::size_t>(st.st_size) + 1);
+  }
+  for (;;) {
+    const std::size_t at = bytes.size();
+    if (at > kLongestText) {
+      bytes.resize(kLongestText);
+      return EFBIG;
+    }
+    const std::size_t room = bytes.capacity() > at ? bytes.capacity() - at : 64 * 1024;
+    bytes.resize(at + std::min(room, kLongestText + 1 - at));
+    const ssize_t n = ::read(fd, bytes.data() + at, bytes.size() - at);
+    const int error = n < 0 ? errno : 0;
+    bytes.resize(at + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    if (error == EINTR) continue;
+    if (error != 0) return error;
+    if (n == 0) return 0;
+  }
+}
+
 std::string PosixFiles::ReadFile(const std::string& path) {
   if (HoldsNul(path)) throw PlatformError("Cannot open file " + path);
-  Descriptor fd(::open(SystemName(path).c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat st {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode))
-    throw PlatformError("Cannot open file " + path);
-  std::string bytes(static_cast<size_t>(st.st_size), '\0');
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw PlatformError("Stream read error");
-    got += static_cast<size_t>(n);
-  }
+  Descriptor fd(OpenRegularFile(SystemName(path)));
+  if (fd.get() < 0) throw PlatformError("Cannot open file " + path);
+  std::string bytes;
+  const int error = ReadToEnd(fd.get(), bytes);
+  if (error == EFBIG) throw PlatformError("Text too long");
+  if (error != 0) throw PlatformError("Stream read error");
   return bytes;
 }
 
-void PosixFiles::WriteFile(const std::string& path, std::string_view bytes) {
+namespace {
+
+// Creates or truncates the file [path] with the permission bits [mode] (less the umask) for
+// a new file and writes [bytes].
+void WriteWithMode(const std::string& path, std::string_view bytes, mode_t mode) {
   if (HoldsNul(path)) throw PlatformError("Cannot create file " + path);
-  Descriptor fd(::open(SystemName(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0777));
-  if (fd.get() < 0 || !WriteAll(fd.get(), bytes) || !fd.Close())
-    throw PlatformError("Cannot create file " + path);
+  Descriptor fd(::open(SystemName(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+  if (fd.get() < 0 || !WriteAll(fd.get(), bytes)) throw PlatformError("Cannot create file " + path);
+  // A program written over an existing file becomes executable for whoever may read it.
+  struct stat st {};
+  if ((mode & 0111) != 0 && ::fstat(fd.get(), &st) == 0 &&
+      (st.st_mode & 0111) != ((st.st_mode & 0444) >> 2))
+    (void)::fchmod(fd.get(), (st.st_mode | ((st.st_mode & 0444) >> 2)) & 07777);
+  if (!fd.Close()) throw PlatformError("Cannot create file " + path);
+}
+
+}  // namespace
+
+void PosixFiles::WriteFile(const std::string& path, std::string_view bytes) {
+  WriteWithMode(path, bytes, 0666);
+}
+
+void PosixFiles::WriteExecutable(const std::string& path, std::string_view bytes) {
+  WriteWithMode(path, bytes, 0777);
 }
 
 bool PosixFiles::Exists(const std::string& path) {
@@ -209,15 +268,15 @@ void PosixFiles::RenameFile(const std::string& from, const std::string& to) {
 // longer one is cut to the source's length. The bytes go to a temporary file beside the
 // target, renamed over it once complete, so a failed copy never leaves a half-written
 // target. A read-only target is refused as "File access denied", and so is a directory on
-// either side. An existing target keeps its permissions and, where the system allows, its
-// owner; a target that is a symbolic link is written through to the file it points to.
+// either side and a source that is no regular file (a FIFO or a device is not waited for). An
+// existing target keeps its permissions and, where the system allows, its owner; a target that is a
+// symbolic link is written through to the file it points to.
 void PosixFiles::CopyFile(const std::string& source, const std::string& target) {
   const std::string from = OperationName(source);
   std::string to = OperationName(target);
-  Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  Descriptor in(OpenRegularFile(from));
   struct stat st {};
   if (in.get() < 0 || ::fstat(in.get(), &st) != 0) ThrowIoError(errno);
-  if (S_ISDIR(st.st_mode)) ThrowIoError(EACCES);
   struct stat entry {};
   if (::lstat(to.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
     if (char* resolved = ::realpath(to.c_str(), nullptr)) {

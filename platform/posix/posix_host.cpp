@@ -1,4 +1,4 @@
-// The host services of the tool and the tests on POSIX: realpath, mkdtemp, chmod,
+// The host services of the tool and the tests on POSIX: realpath, mkdtemp,
 // posix_spawn with waitpid, whole files read, directories made and files replaced by rename.
 #include <fcntl.h>
 #include <signal.h>
@@ -54,8 +54,6 @@ void RemoveTree(const std::string& path) {
   }
   fs::remove_all(path, ignored);
 }
-
-void MarkExecutable(const std::string& path) { (void)::chmod(path.c_str(), 0755); }
 
 namespace {
 

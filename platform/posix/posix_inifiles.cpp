@@ -30,11 +30,14 @@ struct Line {
   std::size_t begin = 0, end = 0, next = 0;
 };
 
+// The byte-order mark that some editors put at the start of a UTF-8 file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // The lines of [bytes]; a line ends at LF, CR LF or a CR alone, and the last line counts
-// even without an ending.
+// even without an ending. A byte-order mark at the start belongs to no line.
 std::vector<Line> SplitLines(std::string_view bytes) {
   std::vector<Line> lines;
-  std::size_t at = 0;
+  std::size_t at = bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   while (at < bytes.size()) {
     Line line{at, at, at};
     std::size_t i = at;
@@ -67,11 +70,12 @@ std::string_view OneLine(std::string_view text) {
 char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The name of a section header line "[name]" (blanks around it and inside the brackets
-// dropped), or nothing for any other line.
+// dropped), or nothing for any other line. The name ends at the line's last "]", so a name
+// may hold "]" itself.
 std::optional<std::string_view> SectionHeader(std::string_view line) {
   const std::string_view text = TrimBlanks(line);
   if (text.empty() || text.front() != '[') return std::nullopt;
-  const std::size_t close = text.find(']');
+  const std::size_t close = text.rfind(']');
   if (close == std::string_view::npos) return std::nullopt;
   return TrimBlanks(text.substr(1, close - 1));
 }
@@ -95,6 +99,20 @@ std::optional<KeyLine> KeyOf(std::string_view line) {
   while (key.valueBegin < line.size() && IsBlank(line[key.valueBegin])) ++key.valueBegin;
   while (key.valueEnd > key.valueBegin && IsBlank(line[key.valueEnd - 1])) --key.valueEnd;
   return key;
+}
+
+// [value] without one pair of matching double or single quotation marks around it.
+std::string_view Unquoted(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+// Whether a line "[key]=..." would be read back as the key [key]: a key holding "=", or
+// starting with ";" (a comment) or "[" (a header), would not.
+bool WritableKey(std::string_view key) {
+  return key.find('=') == std::string_view::npos && key.front() != ';' && key.front() != '[';
 }
 
 // Where a section and a key stand in the file: the first section with the name, and in it
@@ -205,19 +223,12 @@ std::string WithValue(const ParsedFile& file, std::string_view section, std::str
   return out;
 }
 
-// The whole content of [path] into [bytes]: false when it cannot be read, true with an
-// empty text when it does not exist.
+// The whole content of [path] into [bytes]: false when it cannot be read (what is no
+// regular file cannot), true with an empty text when it does not exist.
 bool ReadExisting(const std::string& path, std::string& bytes) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  Descriptor fd(OpenRegularFile(path));
   if (fd.get() < 0) return errno == ENOENT;
-  char block[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    bytes.append(block, static_cast<std::size_t>(n));
-  }
+  return ReadToEnd(fd.get(), bytes) == 0;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -355,8 +366,9 @@ std::string PosixIniFiles::Read(const std::string& file, const std::string& sect
       const Place place = parsed->Locate(sectionName, keyName);
       if (place.key >= 0) {
         const std::size_t begin = parsed->lines[place.key].begin;
-        value = parsed->bytes.substr(begin + place.keyLine->valueBegin,
-                                     place.keyLine->valueEnd - place.keyLine->valueBegin);
+        value = Unquoted(std::string_view(parsed->bytes)
+                             .substr(begin + place.keyLine->valueBegin,
+                                     place.keyLine->valueEnd - place.keyLine->valueBegin));
       }
     }
   }
@@ -369,7 +381,7 @@ void PosixIniFiles::Write(const std::string& file, const std::string& section,
   const std::string_view sectionName = TrimBlanks(OneLine(section));
   const std::string_view keyName = TrimBlanks(OneLine(key));
   const auto refuse = [&]() { throw PlatformError("Unable to write to " + file); };
-  if (file.empty() || sectionName.empty() || keyName.empty()) refuse();
+  if (file.empty() || sectionName.empty() || keyName.empty() || !WritableKey(keyName)) refuse();
   const std::string path = FollowLink(PathOf(files_, file));
   bool readable = false;
   const Kept* kept = Parsed(path, readable);

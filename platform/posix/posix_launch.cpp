@@ -57,6 +57,18 @@ LaunchCommand Direct(const std::string& program, const std::string& parameters) 
   return command;
 }
 
+// An unescaped quote at [at]: inside a quoted argument a doubled quote is one literal
+// quote and the argument stays quoted; any other quote opens or closes the quoting. The
+// position after what was taken.
+size_t AtQuote(std::string_view parameters, size_t at, bool& quoted, std::string& argument) {
+  if (quoted && at + 1 < parameters.size() && parameters[at + 1] == '"') {
+    argument += '"';
+    return at + 2;
+  }
+  quoted = !quoted;
+  return at + 1;
+}
+
 }  // namespace
 
 std::vector<std::string> SplitCommandLine(std::string_view parameters) {
@@ -79,10 +91,10 @@ std::vector<std::string> SplitCommandLine(std::string_view parameters) {
           argument.append(backslashes / 2, '\\');
           if (backslashes % 2 == 1) {
             argument += '"';
+            ++at;
           } else {
-            quoted = !quoted;
+            at = AtQuote(parameters, at, quoted, argument);
           }
-          ++at;
         } else {
           argument.append(backslashes, '\\');
         }
@@ -90,8 +102,7 @@ std::vector<std::string> SplitCommandLine(std::string_view parameters) {
       }
       const char c = parameters[at];
       if (c == '"') {
-        quoted = !quoted;
-        ++at;
+        at = AtQuote(parameters, at, quoted, argument);
       } else if (IsBlank(c) && !quoted) {
         break;
       } else {

@@ -16,8 +16,9 @@ inline constexpr std::string_view kOpenerName = "xdg-open";
 // The arguments of [parameters] by the rules of the Windows command line: arguments are
 // separated by runs of blanks and tabs; double quotes group blanks into an argument and are
 // dropped; 2n backslashes before a quote give n backslashes and the quote groups, 2n+1
-// give n backslashes and a literal quote; every other backslash is literal. A pair of quotes
-// with nothing between them is an empty argument. No character has any other meaning.
+// give n backslashes and a literal quote; every other backslash is literal. Inside quotes a
+// doubled quote is one literal quote and the quoting goes on. A pair of quotes with nothing
+// between them is an empty argument. No character has any other meaning.
 std::vector<std::string> SplitCommandLine(std::string_view parameters);
 
 // One program to execute: the full path of the file, and its arguments with the program's

@@ -21,11 +21,20 @@ int LanguageErrorCode(int error);
 // The platform error for a failed operation with POSIX error [error].
 [[noreturn]] void ThrowIoError(int error);
 
+// Opens the file [name] (a name as the system takes it) for reading without waiting for it:
+// an open descriptor, or -1 with errno set. What is no regular file (a FIFO, a device, a
+// directory) is refused with EACCES.
+int OpenRegularFile(const std::string& name);
+// Appends the rest of [fd] to [bytes], up to its end whatever size the system reports;
+// 0, or the errno of a failed read, or EFBIG once [bytes] would pass kLongestText.
+int ReadToEnd(int fd, std::string& bytes);
+
 class PosixFiles : public Files {
  public:
   std::string_view PathDelimiters() const override { return "/\\"; }
   std::string ReadFile(const std::string& path) override;
   void WriteFile(const std::string& path, std::string_view bytes) override;
+  void WriteExecutable(const std::string& path, std::string_view bytes) override;
   bool Exists(const std::string& path) override;
   std::optional<FoundEntry> FindFirst(const std::string& pattern) override;
   bool IsReadOnly(const std::string& path) override;
@@ -82,6 +91,7 @@ class PosixProcess : public Process {
   std::string ExecutablePath() override;
   std::vector<std::string> Arguments() override { return arguments_; }
   unsigned char RelaunchFlag() override;
+  std::uintptr_t StackLimit() override;
 
  private:
   std::vector<std::string> arguments_;

@@ -1,4 +1,5 @@
 // The process services on POSIX and the clocks.
+#include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -45,6 +46,18 @@ std::string PosixProcess::ExecutablePath() {
 }
 
 unsigned char PosixProcess::RelaunchFlag() { return relaunchFlagBytes[kRelaunchMarkerLength]; }
+
+// The system knows each thread's stack; for the main thread it is the stretch that the stack
+// size limit lets it grow to.
+std::uintptr_t PosixProcess::StackLimit() {
+  pthread_attr_t attributes;
+  if (::pthread_getattr_np(::pthread_self(), &attributes) != 0) return 0;
+  void* low = nullptr;
+  size_t size = 0;
+  const bool known = ::pthread_attr_getstack(&attributes, &low, &size) == 0;
+  ::pthread_attr_destroy(&attributes);
+  return known ? reinterpret_cast<std::uintptr_t>(low) : 0;
+}
 
 std::uint64_t PosixClock::TickMilliseconds() {
   timespec ts{};

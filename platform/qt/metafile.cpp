@@ -43,6 +43,9 @@ namespace {
 // A picture is at most this many pixels wide and high.
 constexpr int kMaxPictureSide = 8192;
 constexpr double kScreenDpi = 96.0;
+// A dashed line is drawn solid when it is longer than this many times its width: far more
+// dashes than the largest picture's outline holds.
+constexpr double kMaxDashUnits = 1e6;
 // A WMF's object table holds at most this many objects, as its indexes are 16-bit.
 constexpr size_t kMaxWmfObjects = 65535;
 
@@ -175,6 +178,20 @@ struct DeviceContext {
   // The clip in image pixels; none is the whole picture.
   std::optional<QPainterPath> clip;
 };
+
+// How long [path] is at most: the length of the polygon through its points, curves' control
+// points included, which no curve between them exceeds. Qt's own measure of a curve recurses
+// without end on coordinates far out, so it is not asked.
+double OutlineLength(const QPainterPath& path) {
+  double length = 0;
+  for (int i = 1; i < path.elementCount(); ++i) {
+    const QPainterPath::Element to = path.elementAt(i);
+    if (to.isMoveTo()) continue;
+    const QPainterPath::Element from = path.elementAt(i - 1);
+    length += std::hypot(to.x - from.x, to.y - from.y);
+  }
+  return length;
+}
 
 // Plays drawing records onto an image. Coordinates arrive in logical units and are taken to
 // image pixels through the world transform, the window-to-viewport mapping and the
@@ -455,7 +472,7 @@ class Player {
       painter_.setClipPath(area, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     }
     painter_.translate(origin);
-    painter_.rotate(-dc_.font.escapement / 10.0);
+    painter_.rotate(-static_cast<double>(dc_.font.escapement) / 10.0);
     if (dc_.opaque && !fillBox)
       painter_.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.height()), dc_.backColor);
     painter_.setFont(font);
@@ -533,7 +550,12 @@ class Player {
       painter_.fillPath(path, QtBrush(dc_.brush));
     }
     if (stroke) {
-      const QPen pen = QtPen(ToImage());
+      QPen pen = QtPen(ToImage());
+      // Qt lays every dash of a line out, inside the picture or not: a dashed line that
+      // would take more dashes than a picture can show is drawn solid.
+      if (pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen &&
+          !(OutlineLength(path) / std::max(pen.widthF(), 1.0) <= kMaxDashUnits))
+        pen.setStyle(Qt::SolidLine);
       if (pen.style() != Qt::NoPen) painter_.strokePath(path, pen);
     }
   }

@@ -32,6 +32,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/boxes.h"
+#include "platform/common/model_toolkit.h"
 #include "platform/common/window_model.h"
 #include "platform/errors.h"
 #include "platform/qt/metafile.h"
@@ -114,6 +116,8 @@ class QtControlView : public ControlView {
   void ShowAccessibleName(const ControlModel& model);
   void ShowSelection(const ControlModel& model);
 
+  QtToolkit& toolkit_;
+  const ControlModel& model_;
   ControlKind kind_;
   QPointer<QWidget> widget_;
   // Set while the view changes its widget, so that the widget's signals are not taken for
@@ -122,33 +126,14 @@ class QtControlView : public ControlView {
   std::vector<QMetaObject::Connection> connections_;
 };
 
-class QtToolkit final : public Toolkit, public WindowView {
+class QtToolkit final : public ModelToolkit, public WindowView {
  public:
   QtToolkit(int& argc, char** argv, Files& files);
   ~QtToolkit() override;
 
   Control& CreateControl(ControlKind kind) override;
   void SetControlName(Control& control, const std::string& name) override;
-  void DestroyControl(Control& control) override { model_->Destroy(control); }
-  void FocusControl(Control& control) override { model_->Focus(control); }
-  std::vector<Control*> Controls() const override { return model_->Controls(); }
-
-  WindowState Window() const override { return model_->State(); }
-  void SetWindowTop(std::int32_t top) override { model_->SetEdge(&Bounds::top, top); }
-  void SetWindowLeft(std::int32_t left) override { model_->SetEdge(&Bounds::left, left); }
-  // The script sets the outer size: from now on the client area follows it.
-  void SetWindowWidth(std::int32_t width) override {
-    widthAsked_ = true;
-    model_->SetEdge(&Bounds::width, width);
-  }
-  void SetWindowHeight(std::int32_t height) override {
-    heightAsked_ = true;
-    model_->SetEdge(&Bounds::height, height);
-  }
-  void SetWindowCaption(const std::string& caption) override { model_->SetCaption(caption); }
-  void SetWindowVisible(bool visible) override { model_->SetVisible(visible); }
   void ShowWindowInFront() override;
-  void SetWaitCursor(bool wait) override { model_->SetWaitCursor(wait); }
 
   void ShowMessage(BoxKind kind, const std::string& text) override;
   BoxResult MessageBox(BoxKind kind, BoxButtons buttons, const std::string& text) override;
@@ -161,9 +146,6 @@ class QtToolkit final : public Toolkit, public WindowView {
   void ShowPlatformError(const std::string& message) override;
   void ShowApplicationError(const std::string& message) override;
 
-  void SetClickHandler(std::function<void(Control&)> handler) override {
-    click_ = std::move(handler);
-  }
   int RunEventLoop() override;
   void EndProgram(int status) override;
   void ProcessPendingEvents() override;
@@ -172,6 +154,8 @@ class QtToolkit final : public Toolkit, public WindowView {
 
   // A click on [button]: its run, unless the program is ending or a run is going on.
   void Click(Control& button);
+  // The button whose click is running, if any.
+  const Control* Clicking() const { return clicking_; }
 
  private:
   void ShowBounds();
@@ -193,16 +177,11 @@ class QtToolkit final : public Toolkit, public WindowView {
 
   std::unique_ptr<QApplication> ownApplication_;
   std::unique_ptr<Tzr> window_;
-  std::unique_ptr<WindowModel> model_;
-  std::function<void(Control&)> click_;
-  // Whether the script has set the outer width and height; until then the client area keeps
-  // its initial size.
-  bool widthAsked_ = false;
-  bool heightAsked_ = false;
   // The frame that the client size was last computed with.
   QMargins usedMargins_;
   std::array<QPointer<QFileDialog>, 2> fileDialogs_;
   bool running_ = false;
+  const Control* clicking_ = nullptr;
   bool ended_ = false;
   int endStatus_ = 0;
   // ZR_EXIT_AFTER_SHOW=1: the program ends once its window has been shown, and no box
@@ -293,7 +272,7 @@ constexpr std::array<WidgetFactory, kControlKindCount> kWidgetFactories = {
 // The wait cursor belongs to the window itself: a control shows its own cursor, or the
 // arrow.
 QtControlView::QtControlView(QtToolkit& toolkit, ControlModel& model, QWidget* window)
-    : kind_(model.Kind()) {
+    : toolkit_(toolkit), model_(model), kind_(model.Kind()) {
   widget_ =
       kWidgetFactories[static_cast<size_t>(kind_)](WidgetMaking{toolkit, model, *this, window});
   if (!widget_->testAttribute(Qt::WA_SetCursor)) widget_->setCursor(Qt::ArrowCursor);
@@ -303,13 +282,19 @@ QtControlView::QtControlView(QtToolkit& toolkit, ControlModel& model, QWidget* w
   widget_->setVisible(model.Visible());
 }
 
-// The widget goes later, not now: the control may be destroyed from inside its own click.
+// The widget goes at once, with its picture or items, so that a run that makes and clears
+// controls over and over does not pile them up; only the button whose click is running
+// goes later, since its run is inside its own signal.
 QtControlView::~QtControlView() {
   for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
   if (!widget_) return;
   widget_->hide();
   widget_->setObjectName(QString());
-  widget_->deleteLater();
+  if (toolkit_.Clicking() == &model_) {
+    widget_->deleteLater();
+  } else {
+    delete widget_.data();
+  }
 }
 
 void QtControlView::Refresh(const ControlModel& model, Change change) {
@@ -639,22 +624,19 @@ void QtToolkit::FinishShow() {
 void QtToolkit::Click(Control& button) {
   if (ended_ || running_ || !click_) return;
   FlagScope scope(running_);
+  struct Clicking {
+    const Control*& at;
+    ~Clicking() { at = nullptr; }
+  } clicking{clicking_};
+  clicking_ = &button;
   click_(button);
 }
 
 // --- boxes and prompts ---
 
-// The title and icon of each kind of box, in the order of BoxKind.
-struct BoxLook {
-  const char* title;
-  QMessageBox::Icon icon;
-};
-constexpr BoxLook kBoxLooks[] = {{"Error", QMessageBox::Critical},
-                                 {"Confirm", QMessageBox::Question},
-                                 {"Warning", QMessageBox::Warning},
-                                 {"Information", QMessageBox::Information}};
-
-const BoxLook& LookOf(BoxKind kind) { return kBoxLooks[static_cast<size_t>(kind)]; }
+// The icon of each kind of box, in the order of BoxKind.
+constexpr QMessageBox::Icon kBoxIcons[] = {QMessageBox::Critical, QMessageBox::Question,
+                                           QMessageBox::Warning, QMessageBox::Information};
 
 // The application's title: the executable's name without its extension.
 QString ApplicationTitle() {
@@ -669,10 +651,9 @@ QWidget* QtToolkit::BoxOwner() const { return window_->isVisible() ? window_.get
 // Cancel.
 bool QtToolkit::Unattended(const QString& title, const QString& text) const {
   if (!exitAfterShow_) return false;
-  const QByteArray line = (ApplicationTitle() + QStringLiteral(": ") + title +
-                           QStringLiteral(": ") + text + QLatin1Char('\n'))
-                              .toUtf8();
-  std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+  const std::string line =
+      UnattendedLine(ApplicationTitle().toStdString(), title.toStdString(), text.toStdString());
+  std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
   return true;
 }
@@ -696,8 +677,10 @@ BoxResult QtToolkit::RunBox(QMessageBox::Icon icon, const QString& title, const 
 
 BoxResult QtToolkit::RunBox(BoxKind kind, const std::string& text,
                             QMessageBox::StandardButtons buttons) {
-  const BoxLook& look = LookOf(kind);
-  return RunBox(look.icon, QString::fromLatin1(look.title), text, buttons);
+  const std::string_view title = BoxTitle(kind);
+  return RunBox(kBoxIcons[static_cast<size_t>(kind)],
+                QString::fromLatin1(title.data(), static_cast<qsizetype>(title.size())), text,
+                buttons);
 }
 
 void QtToolkit::ShowMessage(BoxKind kind, const std::string& text) {
@@ -782,10 +765,10 @@ void QtToolkit::ShowPlatformError(const std::string& message) {
 }
 
 void QtToolkit::ShowApplicationError(const std::string& message) {
-  const QString title = QStringLiteral("Application Error");
+  const QString title = QString::fromLatin1(kApplicationErrorTitle.data(),
+                                            static_cast<qsizetype>(kApplicationErrorTitle.size()));
   if (Unattended(title, ShownLines(message) + QLatin1Char('.'))) return;
-  RunBox(QMessageBox::Critical, title, "The program ended with an error:\n" + message + ".",
-         QMessageBox::Ok);
+  RunBox(QMessageBox::Critical, title, ApplicationErrorText(message), QMessageBox::Ok);
 }
 
 // --- events ---

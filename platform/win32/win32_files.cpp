@@ -1,6 +1,7 @@
 // The file services on Windows, through the system's ANSI functions: whole-file reads and
 // writes, the read-only attribute bit, the no-replace rename, the copy through a temporary
 // file, directories, the Windows directory and the relaunch place on its drive.
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -91,26 +92,35 @@ DWORD Attributes(const std::string& path) {
 
 }  // namespace
 
+// The reported size only tells how much room to make first: a file may grow meanwhile, and
+// the file is read to its end. Only a disk file is read: a pipe, a console or a device is
+// refused before anything waits for it.
 std::string Win32Files::ReadFile(const std::string& path) {
   const auto cannotOpen = [&path]() { throw PlatformError("Cannot open file " + path); };
   if (HoldsNul(path)) cannotOpen();
   Handle file(::CreateFileA(path.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK) cannotOpen();
   LARGE_INTEGER size{};
-  if (!file.valid() || !::GetFileSizeEx(file.get(), &size)) cannotOpen();
-  if (static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<size_t>::max() / 2)
-    throw PlatformError("Stream read error");
-  std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - got, 1u << 30));
+  if (!::GetFileSizeEx(file.get(), &size)) cannotOpen();
+  if (static_cast<unsigned long long>(size.QuadPart) > kLongestText)
+    throw PlatformError("Text too long");
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(size.QuadPart) + 1);
+  for (;;) {
+    const size_t at = bytes.size();
+    if (at > kLongestText) throw PlatformError("Text too long");
+    const size_t room = bytes.capacity() > at ? bytes.capacity() - at : 64 * 1024;
+    const size_t chunk = std::min({room, kLongestText + 1 - at, size_t{1} << 30});
+    bytes.resize(at + chunk);
     DWORD n = 0;
-    if (!::ReadFile(file.get(), bytes.data() + got, chunk, &n, nullptr) || n == 0)
-      throw PlatformError("Stream read error");
-    got += n;
+    const bool read =
+        ::ReadFile(file.get(), bytes.data() + at, static_cast<DWORD>(chunk), &n, nullptr) != 0;
+    bytes.resize(at + n);
+    if (!read) throw PlatformError("Stream read error");
+    if (n == 0) return bytes;
   }
-  return bytes;
 }
 
 void Win32Files::WriteFile(const std::string& path, std::string_view bytes) {

@@ -131,8 +131,6 @@ void RemoveTree(const std::string& path) {
   ::RemoveDirectoryA(path.c_str());
 }
 
-void MarkExecutable(const std::string&) {}
-
 std::optional<int> RunAndWait(const std::string& program, const std::vector<std::string>& arguments,
                               std::string& problem) {
   std::string commandLine = QuoteArgument(program);

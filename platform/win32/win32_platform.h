@@ -25,7 +25,9 @@ class Win32Files : public Files {
   void WriteFile(const std::string& path, std::string_view bytes) override;
   // WriteFile for a program: Windows knows no execute permission of files, so a program is
   // written as any other file.
-  void WriteExecutable(const std::string& path, std::string_view bytes) { WriteFile(path, bytes); }
+  void WriteExecutable(const std::string& path, std::string_view bytes) override {
+    WriteFile(path, bytes);
+  }
   bool Exists(const std::string& path) override;
   std::optional<FoundEntry> FindFirst(const std::string& pattern) override;
   bool IsReadOnly(const std::string& path) override;
@@ -65,7 +67,7 @@ class Win32Process : public Process {
   unsigned char RelaunchFlag() override;
   // The lowest address of the calling thread's stack that the thread may grow down to: the
   // start of the stack's reserved region, above the pages the system keeps as its guard.
-  std::uintptr_t StackLimit();
+  std::uintptr_t StackLimit() override;
 
  private:
   std::vector<std::string> arguments_;

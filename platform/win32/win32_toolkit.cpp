@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/boxes.h"
+#include "platform/common/model_toolkit.h"
 #include "platform/common/png_image.h"
 #include "platform/common/window_model.h"
 #include "platform/errors.h"
@@ -127,33 +129,14 @@ class Win32ControlView : public ControlView {
   bool refreshing_ = false;
 };
 
-class Win32Toolkit final : public Toolkit, public WindowView {
+class Win32Toolkit final : public ModelToolkit, public WindowView {
  public:
   explicit Win32Toolkit(Files& files);
   ~Win32Toolkit() override;
 
   Control& CreateControl(ControlKind kind) override;
   void SetControlName(Control& control, const std::string& name) override;
-  void DestroyControl(Control& control) override { model_->Destroy(control); }
-  void FocusControl(Control& control) override { model_->Focus(control); }
-  std::vector<Control*> Controls() const override { return model_->Controls(); }
-
-  WindowState Window() const override { return model_->State(); }
-  void SetWindowTop(std::int32_t top) override { model_->SetEdge(&Bounds::top, top); }
-  void SetWindowLeft(std::int32_t left) override { model_->SetEdge(&Bounds::left, left); }
-  // The script sets the outer size: from then on the window follows it.
-  void SetWindowWidth(std::int32_t width) override {
-    widthAsked_ = true;
-    model_->SetEdge(&Bounds::width, width);
-  }
-  void SetWindowHeight(std::int32_t height) override {
-    heightAsked_ = true;
-    model_->SetEdge(&Bounds::height, height);
-  }
-  void SetWindowCaption(const std::string& caption) override { model_->SetCaption(caption); }
-  void SetWindowVisible(bool visible) override { model_->SetVisible(visible); }
   void ShowWindowInFront() override;
-  void SetWaitCursor(bool wait) override { model_->SetWaitCursor(wait); }
 
   void ShowMessage(BoxKind kind, const std::string& text) override;
   BoxResult MessageBox(BoxKind kind, BoxButtons buttons, const std::string& text) override;
@@ -166,9 +149,6 @@ class Win32Toolkit final : public Toolkit, public WindowView {
   void ShowPlatformError(const std::string& message) override;
   void ShowApplicationError(const std::string& message) override;
 
-  void SetClickHandler(std::function<void(Control&)> handler) override {
-    click_ = std::move(handler);
-  }
   int RunEventLoop() override;
   void EndProgram(int status) override;
   void ProcessPendingEvents() override;
@@ -219,14 +199,8 @@ class Win32Toolkit final : public Toolkit, public WindowView {
   int editHeight_ = 21;
   bool comStarted_ = false;
   std::unique_ptr<AccessibleNames> accessible_ = std::make_unique<AccessibleNames>();
-  std::unique_ptr<WindowModel> model_;
   std::map<HWND, Win32ControlView*> views_;
-  std::function<void(Control&)> click_;
   int nextId_ = kFirstControlId;
-  // Whether the script has set the outer width and height; until then the client area keeps
-  // its initial size.
-  bool widthAsked_ = false;
-  bool heightAsked_ = false;
   // The control that takes the focus when the window is next activated.
   HWND focusTarget_ = nullptr;
   bool running_ = false;
@@ -817,16 +791,6 @@ LRESULT Win32Toolkit::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // --- boxes and prompts ---
 
-const char* TitleOf(BoxKind kind) {
-  switch (kind) {
-    case BoxKind::Error: return "Error";
-    case BoxKind::Confirm: return "Confirm";
-    case BoxKind::Warning: return "Warning";
-    case BoxKind::Information: break;
-  }
-  return "Information";
-}
-
 UINT IconOf(BoxKind kind) {
   switch (kind) {
     case BoxKind::Error: return MB_ICONERROR;
@@ -855,20 +819,10 @@ std::string ApplicationTitle() {
   return name;
 }
 
-// The line of an unattended box: the application's title, the box's title and its text,
-// each line break one line feed.
+// A box nobody answers is written to standard error as one line.
 bool Win32Toolkit::Unattended(const std::string& title, const std::string& text) const {
   if (!exitAfterShow_) return false;
-  std::string line = ApplicationTitle() + ": " + title + ": ";
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      line += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += text[i];
-    }
-  }
-  line += '\n';
+  const std::string line = UnattendedLine(ApplicationTitle(), title, text);
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
   return true;
@@ -881,16 +835,16 @@ BoxResult Win32Toolkit::RunBox(const std::string& title, UINT icon, const std::s
 }
 
 void Win32Toolkit::ShowMessage(BoxKind kind, const std::string& text) {
-  RunBox(TitleOf(kind), IconOf(kind), text, BoxButtons::Ok);
+  RunBox(std::string(BoxTitle(kind)), IconOf(kind), text, BoxButtons::Ok);
 }
 
 BoxResult Win32Toolkit::MessageBox(BoxKind kind, BoxButtons buttons, const std::string& text) {
-  return RunBox(TitleOf(kind), IconOf(kind), text, buttons);
+  return RunBox(std::string(BoxTitle(kind)), IconOf(kind), text, buttons);
 }
 
 // A question is an information box with Yes and No.
 bool Win32Toolkit::Ask(const std::string& question) {
-  return RunBox(TitleOf(BoxKind::Information), IconOf(BoxKind::Information), question,
+  return RunBox(std::string(BoxTitle(BoxKind::Information)), IconOf(BoxKind::Information), question,
                 BoxButtons::YesNo) == BoxResult::Yes;
 }
 
@@ -912,10 +866,9 @@ void Win32Toolkit::ShowPlatformError(const std::string& message) {
 }
 
 void Win32Toolkit::ShowApplicationError(const std::string& message) {
-  const std::string title = "Application Error";
+  const std::string title(kApplicationErrorTitle);
   if (Unattended(title, message + ".")) return;
-  RunMessageBox(BoxOwner(), title, "The program ended with an error:\n" + message + ".",
-                MB_ICONERROR, BoxButtons::Ok);
+  RunMessageBox(BoxOwner(), title, ApplicationErrorText(message), MB_ICONERROR, BoxButtons::Ok);
 }
 
 // --- events ---

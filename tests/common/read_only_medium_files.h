@@ -28,6 +28,10 @@ class ReadOnlyMediumFiles : public Files {
     if (OnMedium(path)) throw PlatformError("Cannot create file " + path);
     files_.WriteFile(path, bytes);
   }
+  void WriteExecutable(const std::string& path, std::string_view bytes) override {
+    if (OnMedium(path)) throw PlatformError("Cannot create file " + path);
+    files_.WriteExecutable(path, bytes);
+  }
   bool Exists(const std::string& path) override { return files_.Exists(path); }
   std::optional<FoundEntry> FindFirst(const std::string& pattern) override {
     return files_.FindFirst(pattern);

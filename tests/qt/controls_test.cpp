@@ -226,6 +226,28 @@ TEST(QtControls, AButtonMayClearItselfInItsOwnClick) {
   EXPECT_EQ(Widget<QPushButton>("go")->geometry().top(), 30);
 }
 
+// A cleared control's widget goes at once, picture and all, in the first run and in a
+// click alike: a loop that makes and clears pictures does not pile them up until the run
+// ends. Only the button whose click runs stays until then.
+TEST(QtControls, ClearedControlsGoAtOnce) {
+  Runtime runtime;
+  runtime.dir().Write("pic.bmp", BitmapBytes(200, 100, qRgb(0, 0, 255)));
+  const std::string pictures =
+      "bitmap a;0;0;40;30;pic.bmp\n"
+      "dialog clear,a\n"
+      "bitmap a;0;0;40;30;pic.bmp\n"
+      "dialog clear,a\n"
+      "bitmap b;0;0;40;30;pic.bmp\n";
+  ASSERT_EQ(runtime.Start(pictures + "button go;1;1;40;20;Go\n:go\ndialog clear,b\n" +
+                          pictures + "dialog clear,go\n"),
+            std::nullopt);
+  EXPECT_EQ(ZrWindow()->findChildren<QLabel*>().size(), 1);
+  QTest::mouseClick(Widget<QPushButton>("go"), Qt::LeftButton);
+  EXPECT_EQ(ZrWindow()->findChildren<QLabel*>().size(), 1);
+  Settle();
+  EXPECT_EQ(ZrWindow()->findChildren<QPushButton*>().size(), 0);
+}
+
 TEST(QtControls, DialogCommandsReachTheWidgets) {
   Runtime runtime;
   ASSERT_EQ(runtime.Start("button ok;1;1;40;20;OK\n"

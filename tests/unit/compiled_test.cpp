@@ -4,6 +4,8 @@
 // value, or the same error on the same line, after the same prompts in the same order.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <array>
 #include <random>
 #include <sstream>
@@ -69,33 +71,29 @@ std::string ReferenceCall(Interpreter& in, std::string_view name, std::string_vi
 }
 
 std::string ReferenceEvaluate(Interpreter& in, std::string_view text) {
-  if (++in.evaluationDepth > 256) {
-    in.evaluationDepth = 0;
-    ReportError(in, "ERROR - Expression nested too deeply");
-  }
-  struct Leave {
-    Interpreter& in;
-    ~Leave() {
-      if (in.evaluationDepth > 0) --in.evaluationDepth;
-    }
-  } leave{in};
+  GuardStack(in);
   const std::string_view s = Unquoted(in, text);
+  // No text grows past the longest text, however it grows.
+  const auto append = [&](std::string& result, std::string_view piece) {
+    CheckTextLength(in, result.size() + piece.size());
+    result += piece;
+  };
   std::string result;
   size_t i = 0;
   while (i < s.size()) {
     const char c = s[i];
     if (c == '%' && (i == 0 || s[i - 1] != '\\')) {
-      result += GetVariable(in, i + 1 < s.size() ? s.substr(i + 1, 1) : "");
+      append(result, GetVariable(in, i + 1 < s.size() ? s.substr(i + 1, 1) : ""));
       i += 2;
     } else if (c == '@') {
       const std::string_view rest = s.substr(i);
       const std::string_view name = HeadWord(rest);
       const std::string_view after = rest.substr(name.size());
       const std::string_view group = ParenGroup(in, after);
-      result += ReferenceCall(in, name, group);
+      append(result, ReferenceCall(in, name, group));
       i += name.size() + after.find_first_not_of(' ') + group.size();
     } else {
-      result += c;
+      append(result, s.substr(i, 1));
       ++i;
     }
   }
@@ -106,17 +104,21 @@ std::string ReferenceEvaluate(Interpreter& in, std::string_view text) {
 
 // The lines every case starts with: texts, numbers kept as numbers, a list.
 const std::vector<std::string> kSetup = {
-    "%A = x",          "%B = 12",          "%C = \" -3 \"", "%D = \"a,b\"",  "%E = \\%A",
-    "%N = @sum(3, 4)", "%M = @sum(%N, 0)", "%S = ab(c)d",   "list l,create", "list l,add,one",
+    "%A = x",        "%B = 12",         "%C = \" -3 \"",    "%D = \"a,b\"",
+    "%E = \\%A",     "%N = @sum(3, 4)", "%M = @sum(%N, 0)", "%S = ab(c)d",
+    "list l,create", "list l,add,one",  "%L = abcdefgh",
 };
 
 class Session {
  public:
-  Session()
+  // [longest]: the longest text of the session's runs.
+  explicit Session(size_t longest = kLongestText)
       : toolkit_(out_, out_, files_),
         shell_(toolkit_),
         platform_{files_, ini_, shell_, process_, clock_, toolkit_},
-        in_(platform_, ScriptSource{dir_.File("s.zr"), false, false}) {}
+        in_(platform_, ScriptSource{dir_.File("s.zr"), false, false}) {
+    in_.longestText = longest;
+  }
 
   // Runs [lines] after the setup lines; what happened: the transcript, then the outcome.
   std::string Run(const std::vector<std::string>& lines, const std::string& show) {
@@ -147,7 +149,6 @@ class Session {
     Start(in_, "");
     std::string outcome;
     in_.state.CurrentLine = static_cast<std::int32_t>(kSetup.size());
-    in_.evaluationDepth = 0;
     try {
       const std::string value = ReferenceEvaluate(in_, expression);
       AssignVariable(in_, name, value);
@@ -324,16 +325,52 @@ TEST(CompiledEvaluation, AppendingToAVariableGivesTheTextualValue) {
   }
 }
 
-// Deep nesting is reported at the same depth, after the same prompts.
-TEST(CompiledEvaluation, NestingIsCountedAsTheTextualScanCountsIt) {
-  for (int depth : {254, 255, 256, 257, 300}) {
+// Deep nesting gives what the textual scan gives, the prompts before it included; past what
+// the stack holds, both report it instead of running out of stack.
+TEST(CompiledEvaluation, NestingGoesAsDeepAsTheTextualScanGoes) {
+  const auto nested = [](int depth) {
     std::string deep;
     for (int i = 0; i < depth; ++i) deep += "@trim(";
     deep += "@ask(x)";
     for (int i = 0; i < depth; ++i) deep += ")";
-    ExpectSame(deep);
-    ExpectSame("@ask(first)" + deep);
+    return deep;
+  };
+  for (int depth : {255, 256, 257, 1000}) {
+    ExpectSame(nested(depth));
+    ExpectSame("@ask(first)" + nested(depth));
   }
+  // On a stack of 256 KB, a hundred thousand levels are refused by both.
+  pthread_attr_t attributes;
+  ASSERT_EQ(::pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(::pthread_attr_setstacksize(&attributes, 256u << 10), 0);
+  pthread_t thread;
+  static const std::string deep = "@ask(first)" + nested(100000);
+  auto body = [](void*) -> void* {
+    const std::string compiled = Session().Run({"%Z = " + deep}, "Z");
+    const std::string reference = Session().Reference("Z", deep);
+    EXPECT_EQ(compiled, reference);
+    EXPECT_NE(compiled.find("nested too deeply"), std::string::npos) << compiled;
+    return nullptr;
+  };
+  ASSERT_EQ(::pthread_create(&thread, &attributes, body, nullptr), 0);
+  ::pthread_join(thread, nullptr);
+  ::pthread_attr_destroy(&attributes);
+}
+
+// Texts are refused past the longest text, compiled as by the reference: every way a text
+// grows, with the longest text lowered to 16 bytes.
+TEST(CompiledEvaluation, TheLongestTextIsKeptAsTheTextualScanKeepsIt) {
+  for (const char* expression : {"%L%L", "%L%Lx", "%L@lower(%L)x", "%L 12345678", "x@len(%L%L)",
+                                 "@strins(%L, 3, %L)", "@strins(%L, 3, %Lx)"}) {
+    Session compiled(16), reference(16);
+    EXPECT_EQ(compiled.Run({"%Z = " + std::string(expression)}, "Z"),
+              reference.Reference("Z", expression))
+        << expression;
+  }
+  Session appended(16), textual(16);
+  const std::string refused = appended.Run({"%L = %L%Lx"}, "L");
+  EXPECT_EQ(refused, textual.Reference("L", "%L%Lx"));
+  EXPECT_NE(refused.find("Text too long"), std::string::npos) << refused;
 }
 
 // A command line's fields are prepared in its row's order, each the first time the line runs:

@@ -1,7 +1,21 @@
 // Variables, the evaluator and the dispatcher, through whole expressions.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <pthread.h>
+#endif
 
+#include <functional>
+#include <string>
+
+#include <sstream>
+#include <vector>
+
+#include "expressions/evaluate.h"
 #include "expressions/functions.h"
+#include "expressions/variables.h"
+#include "interpreter/errors.h"
+#include "platform/headless/headless_toolkit.h"
+#include "platform/native.h"
 #include "tests/unit/harness.h"
 
 namespace zr {
@@ -10,6 +24,7 @@ namespace {
 using test::Eval;
 using test::Transcript;
 
+using test::EvalCase;
 using test::ExpectAll;
 
 TEST(Evaluate, ReplacesReferencesAndCallsLeftToRight) {
@@ -102,17 +117,92 @@ TEST(Evaluate, InsertedValuesAreNotScannedAgain) {
   EXPECT_EQ(Transcript("%A = @chr(37)B\n%B = 1\ninfo %A\n"), "info: %B\nexit: 0\n");
 }
 
-TEST(Evaluate, DeepNestingIsAScriptErrorNotACrash) {
-  std::string deep;
-  for (int i = 0; i < 5000; ++i) deep += "@trim(";
-  deep += "x";
-  for (int i = 0; i < 5000; ++i) deep += ")";
-  EXPECT_EQ(Eval(deep), "error: ERROR - Expression nested too deeply\\r\\nLine: 1");
-  std::string fine;
-  for (int i = 0; i < 100; ++i) fine += "@trim(";
-  fine += "x";
-  for (int i = 0; i < 100; ++i) fine += ")";
-  EXPECT_EQ(Eval(fine), "x");
+// [levels] calls of @len nested in one another around x: 1 when the evaluation ends.
+std::string NestedLen(int levels) {
+  std::string text;
+  text.reserve(static_cast<size_t>(levels) * 6 + 1);
+  for (int i = 0; i < levels; ++i) text += "@len(";
+  text += "x";
+  text.append(static_cast<size_t>(levels), ')');
+  return text;
+}
+
+#ifndef _WIN32
+// Runs [work] on a thread of its own with a stack of [bytes].
+void OnStackOf(size_t bytes, const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(::pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(::pthread_attr_setstacksize(&attributes, bytes), 0);
+  pthread_t thread;
+  auto body = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(::pthread_create(&thread, &attributes, body, const_cast<std::function<void()>*>(&work)),
+            0);
+  ::pthread_join(thread, nullptr);
+  ::pthread_attr_destroy(&attributes);
+}
+
+#endif
+
+// Calls nest as deep as the thread's stack allows: thousands of levels on a stack of the
+// usual size, and past what it holds a script error instead of a crash.
+TEST(Evaluate, NestingIsBoundByTheStackThatIsThere) {
+  EXPECT_EQ(Eval(NestedLen(3000)), "1");
+#ifndef _WIN32
+  OnStackOf(64u << 20, [] { EXPECT_EQ(Eval(NestedLen(10000)), "1"); });
+  OnStackOf(128u << 10, [] {
+    EXPECT_EQ(Eval(NestedLen(1000000)), test::EvalError("ERROR - Expression nested too deeply"));
+  });
+#endif
+}
+
+// What evaluating [text] gives when texts may be at most [longest] bytes long: the result,
+// or the transcript of the error that ended the run.
+std::string EvalWithin(size_t longest, const std::string& text) {
+  std::ostringstream out, err;
+  NativeFiles files;
+  NativeIniFiles ini(files);
+  HeadlessToolkit toolkit(out, err, files);
+  HeadlessShell shell(toolkit);
+  NativeProcess process(0, nullptr);
+  NativeClock clock;
+  Platform platform{files, ini, shell, process, clock, toolkit};
+  Interpreter in(platform, ScriptSource{});
+  in.longestText = longest;
+  AssignVariable(in, "A", "abcdefgh");
+  try {
+    return EvaluateExpression(in, text);
+  } catch (const ScriptError& error) {
+    return "error: " + EscapeTranscript(ScriptErrorText(error)) + "\n";
+  }
+}
+
+// No text grows past 2^31-1 bytes, the largest position a script can name: the run ends
+// with a script error before memory runs out, however the text grows.
+TEST(Evaluate, TextsLongerThanTheLargestPositionAreRefused) {
+  // 2^30 bytes double once more to 2^31 (in a 64-bit process: a 32-bit one has no room
+  // for the gigabytes it takes).
+  if constexpr (sizeof(void*) >= 8) {
+    EXPECT_EQ(Transcript("%A = x\n%N = 0\nrepeat\n%A = %A%A\n%N = @sum(%N, 1)\n"
+                         "until @equal(%N, 40)\n"),
+              "error: ERROR - Text too long\\r\\nLine: 4\nexit: 0\n");
+  }
+
+  // Each way a text grows, with the longest text lowered to 16 bytes.
+  const std::string refused = "error: ERROR - Text too long\\r\\nLine: 1\n";
+  const std::vector<EvalCase> cases = {
+      {"%A%A", "abcdefghabcdefgh"},
+      {"%A%Ax", refused},
+      {"%A@lower(%A)x", refused},
+      {"%A 12345678", refused},
+      {"@strins(%A, 3, %A)", "ababcdefghcdefgh"},
+      {"@strins(%A, 3, %Ax)", refused},
+      {"@len(@strins(%A, 3, %A%A))", refused},
+  };
+  for (const EvalCase& c : cases)
+    EXPECT_EQ(EvalWithin(16, c.expression), c.expected) << c.expression;
 }
 
 TEST(Variables, NamesMatchWithoutRegardToCase) {

@@ -9,9 +9,12 @@
 #include <unistd.h>
 #endif
 
+#include <fcntl.h>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -295,6 +298,88 @@ TEST(PosixFiles, NameWithANulByteIsRefusedNotCut) {
   EXPECT_EQ(dir.Read("keep.txt"), "x");
   EXPECT_FALSE(files.Exists(cut));
   EXPECT_TRUE(fs::is_directory(dir.path()));
+}
+
+// Runs [operation] on another thread; when it has not ended after a few seconds it is
+// waiting for a writer, so [fifo] gets one and the test fails instead of hanging.
+std::string FailureWithin(const std::string& fifo, const std::function<void()>& operation) {
+  auto done = std::async(std::launch::async, [&] { return FailureOf(operation); });
+  if (done.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+    ADD_FAILURE() << "waited for " << fifo;
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    if (writer >= 0) ::close(writer);
+  }
+  return done.get();
+}
+
+// Every file read goes to the end of the file whatever size the system reports, and what
+// is no regular file is refused at once with the open error.
+TEST(PosixFiles, ReadsAreNotMisledByTheReportedSizeNorHeldByAFifo) {
+  TempDir dir;
+  PosixFiles files;
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  EXPECT_EQ(FailureWithin(fifo, [&] { files.ReadFile(fifo); }), "Cannot open file " + fifo);
+  EXPECT_EQ(FailureWithin(fifo, [&] { files.CopyFile(fifo, dir.File("copy")); }),
+            "File access denied");
+  EXPECT_EQ(FailureOf([&] { files.ReadFile("/dev/null"); }), "Cannot open file /dev/null");
+  EXPECT_EQ(FailureOf([&] { files.ReadFile(dir.path()); }), "Cannot open file " + dir.path());
+
+  // /proc reports a size of 0 for files that have content.
+  struct stat st {};
+  ASSERT_EQ(::stat("/proc/self/status", &st), 0);
+  ASSERT_EQ(st.st_size, 0);
+  EXPECT_NE(files.ReadFile("/proc/self/status").find("Name:"), std::string::npos);
+  const std::string big(300000, 'b');
+  EXPECT_EQ(files.ReadFile(dir.Write("big", big)), big);
+  EXPECT_EQ(files.ReadFile(dir.Write("empty", "")), "");
+
+  // A file longer than the longest text is refused before it is read.
+  const std::string huge = dir.Write("huge", "");
+  ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(kLongestText) + 1), 0);
+  EXPECT_EQ(FailureOf([&] { files.ReadFile(huge); }), "Text too long");
+}
+
+TEST(ListLoadfile, LoadsAFileOfReportedSizeZeroAndRefusesAFifo) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0666), 0);
+  EXPECT_EQ(test::TranscriptIn(dir,
+                               "list v, create\n"
+                               "list v, loadfile, /proc/self/status\n"
+                               "info @greater(@count(v), 3)\n"),
+            "info: -10\nexit: 0\n");
+  std::string transcript;
+  FailureWithin(dir.File("fifo"), [&] {
+    transcript = test::TranscriptIn(dir, "list v, create\nlist v, loadfile, fifo\ninfo no\n");
+  });
+  EXPECT_EQ(transcript, "application-error: Cannot open file fifo\nexit: 1\n");
+}
+
+// The permission bits of the files the runtime makes: plain files 0666 and programs 0777,
+// both less the umask.
+TEST(PosixFiles, NewFilesArePlainUnlessTheyAreProgramsLessTheUmask) {
+  TempDir dir;
+  PosixFiles files;
+  const mode_t old = ::umask(027);
+  const auto mode = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  };
+  files.WriteFile(dir.File("plain"), "x");
+  files.WriteExecutable(dir.File("program"), "x");
+  ::umask(022);
+  files.WriteFile(dir.File("plain2"), "x");
+  files.WriteExecutable(dir.File("program2"), "x");
+  // A program written over a plain file becomes executable by whoever may read it.
+  ASSERT_EQ(::chmod(dir.File("plain2").c_str(), 0640), 0);
+  files.WriteExecutable(dir.File("plain2"), "y");
+  ::umask(old);
+  EXPECT_EQ(mode(dir.File("plain")), 0640u);
+  EXPECT_EQ(mode(dir.File("program")), 0750u);
+  EXPECT_EQ(mode(dir.File("program2")), 0755u);
+  EXPECT_EQ(mode(dir.File("plain2")), 0750u);
+  EXPECT_EQ(dir.Read("plain2"), "y");
 }
 
 TEST(PosixFiles, ErrorCodesMapOntoTheLanguagesMessages) {

@@ -244,6 +244,72 @@ TEST(IniFiles, ReadOnlyFileIsRefused) {
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"fixed.ini"});
 }
 
+// The reading the system service gives: a section name ends at its line's last "]", one
+// pair of matching quotation marks around a value goes, a byte-order mark is no part of
+// the first line.
+TEST(IniFiles, ReadsAsTheSystemServiceReads) {
+  TempDir dir;
+  Service s;
+  const std::string file = dir.Write("sys.ini",
+                                     "\xEF\xBB\xBF[First]\r\n"
+                                     "k=first\r\n"
+                                     "[a]b]\r\n"
+                                     "k=bracket\r\n"
+                                     "[ c ] d ]\r\n"
+                                     "k=spaced\r\n"
+                                     "[Quotes]\r\n"
+                                     "double=\"quoted\"\r\n"
+                                     "single = 'x'  \r\n"
+                                     "inner=\"a\"b\"\r\n"
+                                     "mixed=\"a'\r\n"
+                                     "lone=\"\r\n"
+                                     "pair=''\r\n"
+                                     "twice=\"\"x\"\"\r\n"
+                                     "within=a\"b\"\r\n");
+  struct Case {
+    std::string section, key, expected;
+  };
+  const std::vector<Case> cases = {
+      {"First", "k", "first"},     {"a]b", "k", "bracket"},        {"c ] d", "k", "spaced"},
+      {"a", "k", "none"},          {"Quotes", "double", "quoted"}, {"Quotes", "single", "x"},
+      {"Quotes", "inner", "a\"b"}, {"Quotes", "mixed", "\"a'"},    {"Quotes", "lone", "\""},
+      {"Quotes", "pair", ""},      {"Quotes", "twice", "\"x\""},   {"Quotes", "within", "a\"b\""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(s.ini.Read(file, c.section, c.key, "none"), c.expected) << c.section << "/" << c.key;
+
+  // A write finds those sections again: the file neither grows a second section nor loses
+  // its byte-order mark or its line ends.
+  std::string expected = dir.Read("sys.ini");
+  s.ini.Write(file, "a]b", "k", "v1");
+  s.ini.Write(file, "a]b", "k", "v2");
+  s.ini.Write(file, "first", "k", "v3");
+  expected.replace(expected.find("bracket"), 7, "v2");
+  expected.replace(expected.find("first\r"), 5, "v3");
+  EXPECT_EQ(dir.Read("sys.ini"), expected);
+  EXPECT_EQ(s.ini.Read(file, "a]b", "k", "none"), "v2");
+  s.ini.Write(file, "New]", "k", "v4");
+  EXPECT_EQ(dir.Read("sys.ini"), expected + "[New]]\r\nk=v4\r\n");
+  EXPECT_EQ(s.ini.Read(file, "new]", "K", "none"), "v4");
+}
+
+// A key that would not be read back as itself (it holds "=", or its line would be a comment
+// or a section header) is refused, and no other value changes.
+TEST(IniFiles, KeysThatCannotBeReadBackAreRefused) {
+  TempDir dir;
+  Service s;
+  const std::string before = "[S]\na=1\n[T]\nb=2\n";
+  const std::string file = dir.Write("keys.ini", before);
+  for (const std::string key : {"a=b", "=x", ";c", "[T]", " [T] "})
+    EXPECT_EQ(PlatformMessage([&] { s.ini.Write(file, "S", key, "v"); }),
+              "Unable to write to " + file)
+        << key;
+  EXPECT_EQ(dir.Read("keys.ini"), before);
+  s.ini.Write(file, "S", "c;d[e]", "3");
+  EXPECT_EQ(s.ini.Read(file, "S", "c;d[e]", "none"), "3");
+  EXPECT_EQ(s.ini.Read(file, "T", "b", "none"), "2");
+}
+
 TEST(IniFiles, NamesThatCannotBeWrittenAreRefused) {
   TempDir dir;
   Service s;

@@ -55,6 +55,15 @@ TEST(SplitCommandLine, WindowsRules) {
       {"\\\\\\\\\"a b\"", {"\\\\a b"}},
       {"\"a \\\" b\"", {"a \" b"}},
       {"trail\\", {"trail\\"}},
+      // Inside quotes a doubled quote is a literal quote, and the quoting goes on.
+      {"\"a\"\"b\"", {"a\"b"}},
+      {"\"a\"\" b\"", {"a\" b"}},
+      {"a\"b\"\" c d", {"ab\" c d"}},
+      {"\"\"\"\"", {"\""}},
+      {"\"\"\"\"\"\" x", {"\"\"", "x"}},
+      {"\"a\\\\\"\"b\"", {"a\\\"b"}},
+      // Outside quotes two quotes open and close an empty stretch.
+      {"a\"\"b", {"ab"}},
       // Nothing else has a meaning.
       {"; $(rm -rf /) `id` | & > < * ' %PATH% $HOME",
        {";", "$(rm", "-rf", "/)", "`id`", "|", "&", ">", "<", "*", "'", "%PATH%", "$HOME"}},

@@ -1,6 +1,10 @@
 // The real zrtool executable: usage errors, help, and the pack/unpack round trip.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -299,6 +303,29 @@ TEST(ZrtoolCli, CheckTellsErrorsAndWarningsInTheCompilersForm) {
   EXPECT_EQ(Tool({"check", dir.File("missing.zr")}).status, 2);
   EXPECT_EQ(Tool({"check", "--help"}).status, 0);
 }
+
+#ifndef _WIN32
+// The packed program may be executed, its script file may not; both less the umask.
+TEST(ZrtoolCli, PackMakesAProgramAndAPlainScriptFile) {
+  test::TempDir dir;
+  const std::string script = dir.Write("plain.zr", "info x\r\n");
+  ASSERT_EQ(Tool({"pack", script, dir.File("setup.exe")}).status, 0);
+  const std::string underMask =
+      "umask 077; " + std::string(ZR_TOOL_PATH) + " pack " + script + " " + dir.File("own.exe");
+  ASSERT_EQ(std::system(underMask.c_str()), 0);
+  const auto mode = [&](const std::string& name) {
+    struct stat st {};
+    EXPECT_EQ(::stat(dir.File(name).c_str(), &st), 0) << name;
+    return st.st_mode & 07777;
+  };
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(mode("setup.exe"), 0777u & ~mask);
+  EXPECT_EQ(mode("setup.dll"), 0666u & ~mask);
+  EXPECT_EQ(mode("own.exe"), 0700u);
+  EXPECT_EQ(mode("own.dll"), 0600u);
+}
+#endif
 
 }  // namespace
 }  // namespace zr

@@ -128,6 +128,19 @@ TEST(Win32Files, ANameWithANulByteIsRefusedNotCut) {
   EXPECT_FALSE(files.Exists(cut));
 }
 
+// Only a disk file is read, to its end: a device or a directory is refused at once, as the
+// open error, and a file is read whole.
+TEST(Win32Files, OnlyDiskFilesAreReadAndToTheirEnd) {
+  TempDir dir;
+  Win32Files files;
+  EXPECT_EQ(FailureOf([&] { files.ReadFile("NUL"); }), "Cannot open file NUL");
+  EXPECT_EQ(FailureOf([&] { files.ReadFile("CON"); }), "Cannot open file CON");
+  EXPECT_EQ(FailureOf([&] { files.ReadFile(dir.path()); }), "Cannot open file " + dir.path());
+  const std::string big(300 * 1024 + 7, 'z');
+  EXPECT_EQ(files.ReadFile(dir.Write("big.txt", big)), big);
+  EXPECT_EQ(files.ReadFile(dir.Write("empty.txt", "")), "");
+}
+
 // The copy goes through a temporary file beside the target that replaces it: nothing else is
 // left behind, and an existing target keeps its attributes.
 TEST(Win32Files, TheCopyReplacesTheTargetWholeAndKeepsItsAttributes) {
