@@ -4,7 +4,6 @@
     python3 bench/run.py [BUILD_DIR]     (default: build; run `bash build.sh test` first)
 """
 import os
-import resource
 import statistics
 import subprocess
 import sys
@@ -64,11 +63,16 @@ if os.path.exists(runtime):
     median, best = timed([packed], 20, env)
     print(f"start-up (zr offscreen, exit in first run): {median*1000:.1f} ms median, best {best*1000:.1f} ms")
 
-# Memory: peak resident size of the runner on the loop script.
-before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-subprocess.run([tool, "test", loop], stdout=subprocess.DEVNULL, check=False)
-peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-print(f"peak memory (zrtool test, loop script): {max(peak, before)/1024:.1f} MiB")
+# Memory: the peak resident size of the runner's own process on the loop script. It is
+# taken by GNU time, whose child starts small: a child of this Python process would count
+# Python's own size from before it started the runner.
+if os.path.exists("/usr/bin/time"):
+    done = subprocess.run(["/usr/bin/time", "-f", "%M", tool, "test", loop],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    peak = int(done.stderr.strip().splitlines()[-1]) / 1024
+    print(f"peak memory (zrtool test, loop script): {peak:.1f} MiB")
+else:
+    print("peak memory: needs GNU time (Debian package time)")
 
 # A large script: 20000 lines reloaded and unscrambled at every run.
 big = write("big.zr", "rem filler line of a large script, read and split at every run\n" * 20000 + "exit\n")

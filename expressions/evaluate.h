@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,9 +15,15 @@ namespace zr {
 std::string StripQuotes(Interpreter& in, std::string_view text);
 // StripQuotes as a view into [text].
 std::string_view Unquoted(Interpreter& in, std::string_view text);
+// Unquoted without the error: nothing where it would report it.
+std::optional<std::string_view> TryUnquoted(std::string_view text);
 // The parenthesised group at the start of [text] (trimmed), both parentheses included;
 // "ERROR - Syntax error - too few/many parenthesis" when it never closes.
 std::string_view ParenGroup(Interpreter& in, std::string_view text);
+// Reports "ERROR - Expression nested too deeply" when the calling frame stands below the
+// floor of the stack, worked out at the first call from the stack the platform gives the
+// thread; each level of nested evaluation asks first.
+void GuardStack(Interpreter& in);
 // Reports "ERROR - Text too long" when a text of [length] bytes would be longer than the
 // longest text a run makes (2^31-1 bytes, the largest position a script can name).
 void CheckTextLength(Interpreter& in, std::size_t length);

@@ -1,4 +1,4 @@
-// CallFunction and the one table of @functions. Each row reads like the language's own
+// CallRoutine and the one table of @functions. Each row reads like the language's own
 // table: the arguments and how each is prepared, the checks in their order, the result
 // code and the routine, named itself. The small functions computed here come first.
 #include "expressions/functions.h"
@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "expressions/evaluate.h"
 #include "expressions/routine_call.h"
@@ -231,20 +232,8 @@ struct LetterRanges {
 };
 constexpr LetterRanges kLetterRanges;
 
-std::string ResultText(ResultCode code, const FnValue& value) {
-  switch (code) {
-    case ResultCode::Decimal: return DecimalText(std::get<std::int32_t>(value));
-    case ResultCode::TwoDecimals: return FormatReal(2, 2, std::get<Real>(value));
-    case ResultCode::Text: break;
-  }
-  return std::get<std::string>(value);
-}
-
 }  // namespace
 
-std::span<const FunctionRow> FunctionTable() { return kFunctions; }
-
-// Function names match without regard to the case of A to Z.
 const FunctionRow* FindFunction(std::string_view name) {
   if (name.size() < 2 || name[0] != '@') return nullptr;
   const auto letter = static_cast<unsigned char>(LowerAsciiChar(name[1]));
@@ -263,63 +252,86 @@ bool CheckPasses(const CheckSpec& check, std::string_view text) {
   return false;
 }
 
-std::string CallFunction(Interpreter& in, std::string_view name, std::string_view group) {
-  const std::string_view key = TrimSpaces(name);
-  const std::string_view g = TrimSpaces(group);
-  if (g.size() < 2 || g.front() != '(' || g.back() != ')') ReportError(in, "ERROR - Syntax error");
-  const std::string_view whole = g.substr(1, g.size() - 2);
+namespace {
 
-  const FunctionRow* row = FindFunction(key);
-  if (row == nullptr) ReportError(in, "ERROR - Unknown function \"" + LowerAscii(key) + "\"");
+// CheckPasses for a prepared value; the numeric test knows a number's outcome beforehand.
+bool CheckPasses(const CheckSpec& check, Value& value) {
+  if (check.kind == CheckKind::Numeric) return value.Numeric();
+  return CheckPasses(check, value.Text());
+}
 
-  // First every argument is cut and cleaned, then the evaluated ones are evaluated, each
-  // pass in field order.
-  // The cut arguments are views into the line, which stays as it is during the call.
-  FnArgs args;
-  std::array<std::string_view, 4> fields;
-  SplitFields(whole, ',', fields);
-  std::array<std::string_view, 4> cut;
-  const size_t count = row->args.size();
-  for (size_t i = 0; i < count; ++i) {
-    const ArgSpec& arg = row->args[i];
-    const std::string_view raw =
-        arg.field == W ? whole : fields[static_cast<size_t>(arg.field - 1)];
-    switch (arg.prep) {
-      case Prep::R: cut[i] = raw; break;
-      case Prep::T: cut[i] = TrimSpaces(raw); break;
-      case Prep::Q:
-      case Prep::QE: cut[i] = Unquoted(in, raw); break;
-      case Prep::E: cut[i] = raw; break;
-    }
+// The call of row [I], made from the row at compile time: the checks in the row's order,
+// each over the arguments it names in their order, then the conversions in the arguments'
+// order, then the routine, and its result written as the row says.
+template <size_t I>
+void CallRowAt(Interpreter& in, Value* args, Value& result) {
+  constexpr const FunctionRow& row = kFunctions[I];
+  [&]<size_t... C>(std::index_sequence<C...>) {
+    (
+        [&] {
+          constexpr const CheckSpec& check = row.checks[C];
+          [&]<size_t... A>(std::index_sequence<A...>) {
+            (
+                [&] {
+                  if constexpr ((check.args & (1u << A)) != 0)
+                    if (!(check.kind == CheckKind::Numeric ? args[A].Numeric()
+                                                           : CheckPasses(check, args[A])))
+                      ReportError(in, check.message);
+                }(),
+                ...);
+          }
+          (std::make_index_sequence<row.args.size()>());
+        }(),
+        ...);
   }
-  for (size_t i = 0; i < count; ++i) {
-    const Prep prep = row->args[i].prep;
-    if (prep == Prep::E || prep == Prep::QE) {
-      args.text[i] = EvaluateExpression(in, cut[i]);
-    } else {
-      args.text[i] = std::string(cut[i]);
-    }
+  (std::make_index_sequence<row.checks.size()>());
+  FnArgs converted;
+  [&]<size_t... A>(std::index_sequence<A...>) {
+    (
+        [&] {
+          constexpr Conv conv = row.args[A].conv;
+          if constexpr (conv == Conv::Text) {
+            converted.value[A] = &args[A];
+          } else if constexpr (conv == Conv::Integer) {
+            converted.integer[A] = args[A].Integer();
+          } else if constexpr (conv == Conv::Real) {
+            converted.real[A] = ParseReal(args[A].Text()).value;
+          } else {
+            converted.real[A] = static_cast<long double>(args[A].Integer());
+          }
+        }(),
+        ...);
   }
-
-  for (const CheckSpec& check : row->checks) {
-    for (size_t i = 0; i < count; ++i) {
-      if ((check.args & (1u << i)) != 0 && !CheckPasses(check, args.text[i]))
-        ReportError(in, check.message);
-    }
+  (std::make_index_sequence<row.args.size()>());
+  constexpr auto routine = row.routine.call;
+  FnValue value = routine(in, converted);
+  if constexpr (row.result == ResultCode::Decimal) {
+    result.SetNumber(std::get<std::int32_t>(value));
+  } else if constexpr (row.result == ResultCode::TwoDecimals) {
+    result.SetOwn(FormatReal(2, 2, std::get<Real>(value)));
+  } else {
+    result.SetOwn(std::get<std::string>(std::move(value)));
   }
+}
 
-  for (size_t i = 0; i < count; ++i) {
-    switch (row->args[i].conv) {
-      case Conv::Text: break;
-      case Conv::Integer: args.integer[i] = ToInteger(args.text[i]); break;
-      case Conv::Real: args.real[i] = ParseReal(args.text[i]); break;
-      case Conv::IntegerThenReal:
-        args.real[i] = Real{static_cast<long double>(ToInteger(args.text[i]))};
-        break;
-    }
-  }
+using RowCaller = void (*)(Interpreter&, Value*, Value&);
 
-  return ResultText(row->result, row->routine.call(in, args));
+template <size_t... I>
+constexpr std::array<RowCaller, sizeof...(I)> MakeCallers(std::index_sequence<I...>) {
+  return {&CallRowAt<I>...};
+}
+constexpr auto kCallers = MakeCallers(std::make_index_sequence<std::size(kFunctions)>());
+
+}  // namespace
+
+std::span<const FunctionRow> FunctionTable() { return kFunctions; }
+
+void CallRoutine(Interpreter& in, const FunctionRow& row, std::span<Value> args, Value& result) {
+  kCallers[static_cast<size_t>(&row - kFunctions)](in, args.data(), result);
+}
+
+void CallRoutineAt(Interpreter& in, std::size_t index, Value* args, Value& result) {
+  kCallers[index](in, args, result);
 }
 
 }  // namespace zr

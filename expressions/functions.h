@@ -13,6 +13,7 @@
 #include "interpreter/fixed_list.h"
 #include "interpreter/real.h"
 #include "interpreter/state.h"
+#include "interpreter/value.h"
 
 namespace zr {
 
@@ -57,9 +58,11 @@ enum class ResultCode { Decimal, Text, TwoDecimals };
 
 // The prepared arguments, by position in the row, with their conversions.
 struct FnArgs {
-  std::array<std::string, kMaxArgs> text;
-  std::array<std::int32_t, kMaxArgs> integer{};
-  std::array<Real, kMaxArgs> real{};
+  // The prepared arguments, whose texts a routine asks for as it needs them.
+  std::array<Value*, kMaxArgs> value;
+  // Only the entries that the row converts are set; a routine takes no other.
+  std::array<std::int32_t, kMaxArgs> integer;
+  std::array<long double, kMaxArgs> real;
 };
 
 using FnValue = std::variant<std::string, std::int32_t, Real>;
@@ -89,7 +92,10 @@ const FunctionRow* FindFunction(std::string_view name);
 // Whether the prepared argument [text] passes [check].
 bool CheckPasses(const CheckSpec& check, std::string_view text);
 
-// Calls the function [name] ("@" included) with the parenthesised [group]; the result text.
-std::string CallFunction(Interpreter& in, std::string_view name, std::string_view group);
+// Runs the checks of [row] on its prepared arguments [args] in their order, converts them
+// and calls the routine; [result] receives what the routine gives, written as the row says.
+void CallRoutine(Interpreter& in, const FunctionRow& row, std::span<Value> args, Value& result);
+// CallRoutine for the row at [index] of FunctionTable, with [args] as many as it takes.
+void CallRoutineAt(Interpreter& in, std::size_t index, Value* args, Value& result);
 
 }  // namespace zr

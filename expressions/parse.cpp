@@ -28,16 +28,25 @@ std::string_view NextParsePiece(std::string_view text, std::size_t& position) {
 }
 
 // The list loses a second pair of enclosing quotes; each entry is a reference such as %A
-// whose first character is not examined. An empty entry ends the command.
+// whose first character is not examined. An empty entry ends the command. The entries are
+// the list's fields at ";" (as FieldAt cuts them), taken in one pass.
 void ParseCommand(Interpreter& in, std::string_view variableList, std::string_view text) {
   const std::string list = StripQuotes(in, variableList);
+  const std::string_view entries = TrimSpaces(list);
   const std::string_view source = TrimSpaces(text);
   std::size_t position = 0;
-  for (std::int32_t n = 1; n < INT32_MAX; ++n) {
-    const std::string_view entry = FieldAt(list, ';', n);
+  std::size_t start = 0;
+  bool quoting = false;
+  for (std::size_t i = 0; start < entries.size(); ++i) {
+    if (i < entries.size()) {
+      if (entries[i] == '"') quoting = !quoting;
+      if (entries[i] != ';' || quoting) continue;
+    }
+    const std::string_view entry = entries.substr(start, i - start);
     if (entry.empty()) return;
     const std::string piece(NextParsePiece(source, position));
     AssignVariable(in, VariableRefName(in, entry), piece);
+    start = i + 1;
   }
 }
 

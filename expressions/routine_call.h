@@ -35,7 +35,17 @@ template <>
 struct Param<std::string_view> {
   static constexpr bool kArgument = true;
   static constexpr Conv kConv = Conv::Text;
-  static std::string_view From(Interpreter&, const FnArgs& a, std::size_t i) { return a.text[i]; }
+  static std::string_view From(Interpreter&, const FnArgs& a, std::size_t i) {
+    return a.value[i]->Text();
+  }
+};
+// A text taken as the value it is, for a routine that can use a whole number that travels
+// as one.
+template <>
+struct Param<Value&> {
+  static constexpr bool kArgument = true;
+  static constexpr Conv kConv = Conv::Text;
+  static Value& From(Interpreter&, const FnArgs& a, std::size_t i) { return *a.value[i]; }
 };
 template <>
 struct Param<std::int32_t> {
@@ -47,7 +57,7 @@ template <>
 struct Param<Real> {
   static constexpr bool kArgument = true;
   static constexpr Conv kConv = Conv::Real;
-  static Real From(Interpreter&, const FnArgs& a, std::size_t i) { return a.real[i]; }
+  static Real From(Interpreter&, const FnArgs& a, std::size_t i) { return Real{a.real[i]}; }
 };
 
 // The result code that a routine's return type R stands for.

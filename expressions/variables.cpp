@@ -1,13 +1,13 @@
 // Variables: lookup by key, the checks on new names and the assignment line.
 #include "expressions/variables.h"
 
+#include <charconv>
+
 #include "expressions/evaluate.h"
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
 
 namespace zr {
-
-namespace {
 
 // The index of the first entry in use whose name has the key of [name], or -1.
 int FindVariable(const Interpreter& in, std::string_view name) {
@@ -20,6 +20,8 @@ int FindVariable(const Interpreter& in, std::string_view name) {
   return -1;
 }
 
+namespace {
+
 [[noreturn]] void NotFound(Interpreter& in, std::string_view name) {
   ReportError(in, "ERROR - Variable \"" + std::string(name) + "\" not found");
 }
@@ -28,16 +30,30 @@ int FindVariable(const Interpreter& in, std::string_view name) {
 
 bool VariableExists(Interpreter& in, std::string_view name) { return FindVariable(in, name) >= 0; }
 
+void WriteNumberText(VariableEntry& entry) {
+  char digits[12];
+  const char* end = std::to_chars(digits, digits + sizeof digits, entry.number).ptr;
+  entry.value.assign(digits, static_cast<size_t>(end - digits));
+  entry.textWritten = true;
+}
+
 const std::string& GetVariable(Interpreter& in, std::string_view name) {
   const int i = FindVariable(in, name);
   if (i < 0) NotFound(in, name);
-  return in.state.VariableTable[i].value;
+  return VariableText(in, i);
+}
+
+// [entry] takes the text [value].
+void SetText(VariableEntry& entry, std::string&& value) {
+  entry.value = std::move(value);
+  entry.hasNumber = false;
+  entry.textWritten = true;
 }
 
 void SetVariable(Interpreter& in, std::string_view name, std::string value) {
   const int i = FindVariable(in, name);
   if (i < 0) NotFound(in, name);
-  in.state.VariableTable[i].value = std::move(value);
+  SetText(in.state.VariableTable[i], std::move(value));
 }
 
 int FreeVariableSlot(const Interpreter& in) {
@@ -54,7 +70,7 @@ void NewVariable(Interpreter& in, std::string_view name, std::string value) {
   // The table holds 27 names; a 28th is refused rather than written outside it.
   if (slot < 0) ReportError(in, "ERROR - Too many variables (at most 27)");
   in.state.VariableTable[slot].name = std::string(name);
-  in.state.VariableTable[slot].value = std::move(value);
+  SetText(in.state.VariableTable[slot], std::move(value));
   std::int8_t& indexed = in.variableSlot[static_cast<unsigned char>(LowerAsciiChar(name[0]))];
   if (indexed < 0) indexed = static_cast<std::int8_t>(slot);
 }
@@ -75,10 +91,52 @@ std::string VariableRefName(Interpreter& in, std::string_view reference) {
   return std::string(text.substr(1, 1));
 }
 
+// A number is kept as the number; a text of the value's own takes the place of the old
+// text, and a view is copied into the old text's buffer.
 void Assign(Interpreter& in, std::string_view left, std::string_view right) {
   std::string value = EvaluateExpression(in, right);
   const std::string_view name = left.empty() ? left : left.substr(1);
   AssignVariable(in, name, std::move(value));
+}
+
+void AssignValue(Interpreter& in, std::string_view name, Value& value) {
+  int i = FindVariable(in, name);
+  if (i < 0) {
+    NewVariable(in, name, std::string());
+    i = FindVariable(in, name);
+  }
+  AssignValueAt(in, i, value);
+}
+
+void AssignValueAt(Interpreter& in, int slot, Value& value) {
+  VariableEntry& entry = in.state.VariableTable[static_cast<size_t>(slot)];
+  if (value.IsNumber()) {
+    entry.hasNumber = true;
+    entry.textWritten = false;
+    entry.number = value.Whole();
+  } else if (value.IsOwn()) {
+    SetText(entry, value.TakeOwn());
+  } else {
+    // A view may be of the variable's own text, which assign allows.
+    entry.value.assign(value.Text());
+    entry.textWritten = true;
+    if (value.IsWhole()) {
+      entry.hasNumber = true;
+      entry.number = value.Whole();
+    } else {
+      // A short text may be a number's digits, which are then kept as the number too.
+      const std::optional<std::int32_t> number = DecimalNumber(entry.value);
+      entry.hasNumber = number.has_value();
+      entry.number = number.value_or(0);
+    }
+  }
+}
+
+void AppendToVariable(Interpreter& in, int slot, std::string_view text) {
+  VariableEntry& entry = in.state.VariableTable[static_cast<size_t>(slot)];
+  if (!entry.textWritten) WriteNumberText(entry);
+  entry.value.append(text);
+  entry.hasNumber = false;
 }
 
 }  // namespace zr

@@ -6,9 +6,13 @@
 #include <string_view>
 
 #include "interpreter/state.h"
+#include "interpreter/value.h"
+#include "platform/common/ascii.h"
 
 namespace zr {
 
+// The slot of the first variable in use that matches [name], or -1.
+int FindVariable(const Interpreter& in, std::string_view name);
 // Whether a variable in use matches [name].
 bool VariableExists(Interpreter& in, std::string_view name);
 // The value of the variable [name]; `ERROR - Variable "{name}" not found` when none.
@@ -23,8 +27,33 @@ int FreeVariableSlot(const Interpreter& in);
 void AssignVariable(Interpreter& in, std::string_view name, std::string value);
 // The one-character name of a two-character reference such as %A.
 std::string VariableRefName(Interpreter& in, std::string_view reference);
+// The slot of the variable whose one-byte name is [name] (without regard to the case of A to
+// Z), or -1 when there is none. A slot, once taken, stays the variable's.
+inline int VariableSlot(const Interpreter& in, char name) {
+  return in.variableSlot[static_cast<unsigned char>(LowerAsciiChar(name))];
+}
+// The variable in [slot].
+inline const VariableEntry& VariableAt(const Interpreter& in, int slot) {
+  return in.state.VariableTable[static_cast<size_t>(slot)];
+}
+// Writes the text of [entry], kept as a number, into its value.
+void WriteNumberText(VariableEntry& entry);
+// The text of the variable in [slot].
+inline const std::string& VariableText(Interpreter& in, int slot) {
+  VariableEntry& entry = in.state.VariableTable[static_cast<size_t>(slot)];
+  if (!entry.textWritten) WriteNumberText(entry);
+  return entry.value;
+}
 // Carries out an assignment line cut at its first "=" into its trimmed sides: [left] is
-// "%" and the name, [right] the expression.
+// "%" and the name, [right] the expression, evaluated as a text that is not one of the
+// script's lines.
 void Assign(Interpreter& in, std::string_view left, std::string_view right);
+// AssignVariable with [value], whose text takes the place of the old one in the variable's
+// own buffer where it can.
+void AssignValue(Interpreter& in, std::string_view name, Value& value);
+// The variable in [slot] takes [value] as AssignValue gives it.
+void AssignValueAt(Interpreter& in, int slot, Value& value);
+// Appends [text] to the value of the variable in [slot].
+void AppendToVariable(Interpreter& in, int slot, std::string_view text);
 
 }  // namespace zr

@@ -6,6 +6,7 @@
 
 #include "interpreter/real.h"
 #include "interpreter/state.h"
+#include "interpreter/value.h"
 
 namespace zr::numeric {
 
@@ -24,10 +25,10 @@ Real Fatn(Real x);
 Real Format(std::int32_t width, std::int32_t decimals, Real value);
 // "@greater": numbers compare as numbers, other texts by length; an argument that is empty
 // once trimmed is the script error "ERROR - @GREATER requires two parameters".
-std::int32_t Greater(Interpreter& in, std::string_view a, std::string_view b);
+std::int32_t Greater(Interpreter& in, Value& a, Value& b);
 // "@equal": numbers compare as numbers, other texts by [mode] (empty or "exact"); another
 // mode is the script error "ERROR - @EQUAL syntax error".
-std::int32_t Equal(Interpreter& in, std::string_view a, std::string_view b, std::string_view mode);
+std::int32_t Equal(Interpreter& in, Value& a, Value& b, std::string_view mode);
 // "@not": exactly "-10" gives false, exactly "-1" true, the empty text true, others false.
 std::int32_t Not(std::string_view v);
 // "@null": true when [v] holds only blanks or nothing.

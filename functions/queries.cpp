@@ -36,7 +36,7 @@ std::string Item(Interpreter& in, std::string_view nameArgument, std::int32_t in
   if (const auto found = FindControl(in, name, {ControlKind::ListBox}))
     return found->control->Item(index);
   if (const int list = FindList(in, name); list >= 0) {
-    const std::vector<std::string>& items = in.state.lists.lists[list]->items;
+    const std::vector<std::string>& items = ListItems(*in.state.lists.lists[list]);
     if (index < 0 || static_cast<std::size_t>(index) >= items.size())
       throw PlatformError("List index out of bounds");
     return items[static_cast<std::size_t>(index)];
@@ -58,7 +58,7 @@ std::int32_t Count(Interpreter& in, std::string_view nameArgument) {
   const std::string_view name = TrimSpaces(nameArgument);
   if (name.empty()) ReportError(in, "ERROR - @COUNT requires string list parameter");
   if (const int list = FindList(in, name); list >= 0) {
-    const std::size_t size = in.state.lists.lists[list]->items.size();
+    const std::size_t size = ListItems(*in.state.lists.lists[list]).size();
     return size > static_cast<std::size_t>(INT32_MAX) ? INT32_MAX : static_cast<std::int32_t>(size);
   }
   ReportNamed(in, "ERROR - List ", name, " not found");

@@ -24,7 +24,7 @@ struct Prepare {
 // The most preparation steps of one row: each field is trimmed or unquoted, then evaluated.
 inline constexpr std::size_t kMaxSteps = 2 * kMaxFields;
 
-using CommandHandler = void (*)(Interpreter&, RunState&, const CommandArgs&);
+using CommandHandler = void (*)(Interpreter&, RunState&, CommandArgs&);
 
 struct CommandRow {
   std::string_view word;

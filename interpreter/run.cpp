@@ -4,12 +4,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/system.h"
 #include "dialogs/dialog.h"
+#include "expressions/compiled.h"
 #include "expressions/evaluate.h"
 #include "expressions/parse.h"
 #include "expressions/variables.h"
+#include "interpreter/blocks.h"
 #include "interpreter/commands.h"
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
@@ -20,14 +23,84 @@ namespace zr {
 
 namespace {
 
-using F = const CommandArgs&;
+using F = CommandArgs&;
+
+// What one stored line is, worked out the first time a run meets it and kept with the lines.
+struct LineRecord {
+  using Kind = LineShape::Kind;  // Unknown: not yet looked at
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  Kind kind = Kind::Unknown;
+  // The index of the row of the line's head word in the table of command words, or kNoRow.
+  std::uint8_t row = 0;
+  // An assignment or a command line: its entry in what the version has worked out for the
+  // lines that ran, kNone before the line ran.
+  std::uint32_t index = kNone;
+};
+constexpr std::uint8_t kNoRow = UINT8_MAX;
+
+}  // namespace
+
+// A step of preparing a command line's fields that has to wait for the run: an evaluation,
+// a trim or a quote removal on a field that an evaluation made, or the quotation error of a
+// field's quotes, met at its place among the steps.
+struct FieldStep {
+  enum class Kind : std::uint8_t { Evaluate, EvaluateAgain, Trim, Unquote, QuotationError };
+  Kind kind = Kind::Evaluate;
+  std::uint8_t field = 0;
+  ExpressionRef expression;
+};
+
+// A command line as the run carries it out: its row, the texts of its fields as the steps
+// that need no run make them (parts of the line), and the steps left for the run.
+struct CompiledCommand {
+  std::uint8_t row = 0;
+  std::uint8_t stepCount = 0;
+  PerField<ScriptLineList::Span> fields{};
+  std::array<FieldStep, kMaxFields + 1> steps{};
+};
+
+// An assignment line: the name after the "%" (a part of the line) and the right side.
+struct CompiledAssignment {
+  ScriptLineList::Span name;
+  ExpressionRef value;
+  // A name of one byte other than a blank names one slot; the right side may start with the
+  // variable itself, and go on.
+  char byte = 0;
+  bool oneByte = false;
+  bool appends = false;
+};
+
+// The lines of one run and what is derived from them. A run whose lines are equal to the
+// last run's takes the last run's version as it stands.
+struct ScriptVersion {
+  explicit ScriptVersion(ScriptLineList l)
+      : lines(std::move(l)), text(lines.Text()), records(lines.size()), expressions(text) {}
+  std::string_view TextAt(ScriptLineList::Span span) const {
+    return std::string_view(text.data() + span.begin, span.end - span.begin);
+  }
+  ScriptLineList::Span SpanOf(std::string_view part) const {
+    const auto begin = part.empty() ? 0 : static_cast<std::uint32_t>(part.data() - text.data());
+    return {begin, begin + static_cast<std::uint32_t>(part.size())};
+  }
+
+  ScriptLineList lines;
+  std::string_view text;  // the text of the lines, which they keep
+  std::vector<LineRecord> records;
+  // What the lines that ran compile to.
+  CompiledExpressions expressions;
+  Blocks<CompiledAssignment> assignments;
+  Blocks<CompiledCommand> commands;
+};
+
+namespace {
 
 // --- the control-flow words ---
 
 void IfWord(Interpreter& in, RunState& run, F a) {
-  const std::string& v = a.field[1];
-  if (!IsNumericText(v)) ReportError(in, "ERROR - IF requires boolean condition");
-  const std::int32_t n = ToInteger(TrimSpaces(v));
+  Value& v = a.field[1];
+  if (!v.Numeric()) ReportError(in, "ERROR - IF requires boolean condition");
+  // A number's text has no blanks around it.
+  const std::int32_t n = v.IsNumber() ? v.Integer() : ToInteger(TrimSpaces(v.Text()));
   // A number other than the two truth values would leave the branch undecided.
   if (n != kTrue && n != kFalse) ReportError(in, "ERROR - IF requires boolean condition");
   if (run.ifCount == kIfCapacity) ReportError(in, "ERROR - Too many nested IF blocks (at most 16)");
@@ -41,7 +114,7 @@ void RepeatWord(Interpreter& in, RunState& run, F) {
 }
 
 void UntilWord(Interpreter& in, RunState& run, F a) {
-  const std::int32_t n = ToInteger(a.field[1]);
+  const std::int32_t n = a.field[1].Integer();
   if (run.loopCount == 0) ReportError(in, "ERROR - Until without repeat");
   if (n == kTrue) {
     --run.loopCount;
@@ -50,18 +123,16 @@ void UntilWord(Interpreter& in, RunState& run, F a) {
   }
 }
 
-// The lower-cased head word of stored line [index].
-std::string LineWord(const Interpreter& in, std::int32_t index) {
-  return LowerAscii(HeadWord(TrimSpaces(in.state.ScriptLines[index])));
-}
-
 // Leaves the [count] innermost loops: the run goes on after the "until" that closes the
 // outermost of them, found by counting "repeat" and "until" lines onwards. A label line
 // met first ends the search there.
+const LineRecord& RecordOf(Interpreter& in, std::int32_t index);
+bool IsRow(const LineRecord& record, std::string_view word);
+
 void BreakWord(Interpreter& in, RunState& run, F a) {
-  const std::string& v = a.field[2];
-  if (!IsNumericText(v)) ReportError(in, "ERROR - Break parameter not numeric");
-  const std::int32_t n = ToInteger(v);
+  Value& v = a.field[2];
+  if (!v.Numeric()) ReportError(in, "ERROR - Break parameter not numeric");
+  const std::int32_t n = v.Integer();
   if (n > run.loopCount) ReportError(in, "ERROR - Break parameter must not exceed nested loops");
   if (n < 1) ReportError(in, "ERROR - Break parameter must be at least 1");
   run.loopCount -= n;
@@ -72,11 +143,11 @@ void BreakWord(Interpreter& in, RunState& run, F a) {
   int depth = 0;
   std::int32_t j = run.nextLine;
   for (; j < lines; ++j) {
-    if (TrimSpaces(in.state.ScriptLines[j]).starts_with(':')) break;
-    const std::string word = LineWord(in, j);
-    if (word == "repeat") {
+    const LineRecord& record = RecordOf(in, j);
+    if (record.kind == LineRecord::Kind::Label) break;
+    if (IsRow(record, "repeat")) {
       ++depth;
-    } else if (word == "until") {
+    } else if (IsRow(record, "until")) {
       if (depth > 0) {
         --depth;
       } else if (--remaining == 0) {
@@ -93,29 +164,38 @@ void RemWord(Interpreter&, RunState&, F) {}
 
 // --- the commands of the other subsystems ---
 
-void DialogLine(Interpreter& in, RunState&, F a) { DialogCommand(in, a.field); }
+void DialogLine(Interpreter& in, RunState&, F a) {
+  std::array<std::string, kMaxFields + 1> fields;
+  for (size_t f = 1; f < fields.size(); ++f) fields[f] = std::string(a.field[f].Text());
+  DialogCommand(in, fields);
+}
 void DirectoryLine(Interpreter& in, RunState&, F a) {
-  DirectoryCommand(in, a.field[1], a.field[2]);
+  DirectoryCommand(in, a.field[1].Text(), a.field[2].Text());
 }
 void FileLine(Interpreter& in, RunState&, F a) {
-  FileCommand(in, a.field[1], a.field[2], a.field[3]);
+  FileCommand(in, a.field[1].Text(), a.field[2].Text(), a.field[3].Text());
 }
-void InfoLine(Interpreter& in, RunState&, F a) { Info(in, a.field[1]); }
+void InfoLine(Interpreter& in, RunState&, F a) { Info(in, a.field[1].Text()); }
 void IniFileLine(Interpreter& in, RunState&, F a) {
-  IniFileCommand(in, a.field[1], a.field[2], a.field[3], a.field[4]);
+  IniFileCommand(in, a.field[1].Text(), a.field[2].Text(), a.field[3].Text(), a.field[4].Text());
 }
 void ListLine(Interpreter& in, RunState&, F a) {
-  ListCommand(in, a.field[1], LowerAscii(a.field[2]), a.field[3], a.field[4]);
+  ListCommand(in, a.field[1].Text(), LowerAscii(a.field[2].Text()), a.field[3].Text(),
+              a.field[4].Text());
 }
-void ParseLine(Interpreter& in, RunState&, F a) { ParseCommand(in, a.field[1], a.field[2]); }
+// The pieces go to variables, which the text may be a view of: it is taken first.
+void ParseLine(Interpreter& in, RunState&, F a) {
+  const std::string text(a.field[2].Text());
+  ParseCommand(in, a.field[1].Text(), text);
+}
 void RunLine(Interpreter& in, RunState&, F a) {
   static constexpr std::string_view kModes[] = {"", "h", "m", "z"};
-  LaunchProgram(in, kModes[a.tag], a.field[1], a.field[2]);
+  LaunchProgram(in, kModes[a.tag], a.field[1].Text(), a.field[2].Text());
 }
-void TitleLine(Interpreter& in, RunState&, F a) { Title(in, a.field[1]); }
-void WarnLine(Interpreter& in, RunState&, F a) { Warn(in, a.field[1]); }
+void TitleLine(Interpreter& in, RunState&, F a) { Title(in, a.field[1].Text()); }
+void WarnLine(Interpreter& in, RunState&, F a) { Warn(in, a.field[1].Text()); }
 void ControlCreationLine(Interpreter& in, RunState&, F a) {
-  ControlLine(in, static_cast<ControlKind>(a.tag), a.field[1]);
+  ControlLine(in, static_cast<ControlKind>(a.tag), a.field[1].Text());
 }
 
 constexpr Prepare Trim(int f) { return {f, Step::Trim}; }
@@ -194,6 +274,40 @@ constexpr bool RowsAreWellFormed() {
 }
 static_assert(RowsAreWellFormed(), "every command row prepares only the fields it cuts");
 
+static_assert(std::size(kCommands) < kNoRow, "every row has an index that fits a line record");
+
+// The rows whose words begin with each letter.
+struct RowsByLetter {
+  static constexpr size_t kMost = 8;
+  std::array<std::array<std::uint8_t, kMost>, 26> rows{};
+  std::array<std::uint8_t, 26> count{};
+  constexpr RowsByLetter() {
+    for (std::uint8_t i = 0; i < std::size(kCommands); ++i) {
+      const int letter = kCommands[i].word[0] - 'a';
+      if (count[letter] == kMost) throw "too many command words with one first letter";
+      rows[letter][count[letter]++] = i;
+    }
+  }
+};
+constexpr RowsByLetter kRowsByLetter;
+
+// The index of the row of [word] (matched without regard to the case of A to Z), or kNoRow.
+std::uint8_t FindRow(std::string_view word) {
+  if (word.empty()) return kNoRow;
+  const char first = LowerAsciiChar(word[0]);
+  if (first < 'a' || first > 'z') return kNoRow;
+  const int letter = first - 'a';
+  for (std::uint8_t k = 0; k < kRowsByLetter.count[letter]; ++k) {
+    const std::uint8_t i = kRowsByLetter.rows[letter][k];
+    if (EqualsIgnoringAsciiCase(kCommands[i].word, word)) return i;
+  }
+  return kNoRow;
+}
+
+bool IsRow(const LineRecord& record, std::string_view word) {
+  return record.row != kNoRow && kCommands[record.row].word == word;
+}
+
 // Cuts the argument text of a line of [row] into its raw fields.
 void CutFields(const CommandRow& row, std::string_view line, std::string_view word,
                LineFields& out) {
@@ -207,59 +321,215 @@ void CutFields(const CommandRow& row, std::string_view line, std::string_view wo
   }
 }
 
-// Prepares the cut fields of a line of [row] in the row's order.
-CommandArgs PrepareFields(Interpreter& in, const CommandRow& row, const LineFields& cut) {
-  // A field stays a view into the line until a step makes a new text of it.
-  LineFields views = cut;
+// Every command row leaves at most one step per field and a quotation error to the run.
+constexpr bool StepsFit() {
+  for (const CommandRow& row : kCommands) {
+    size_t left = 0;
+    PerField<bool> made{};
+    for (const Prepare& step : row.steps) {
+      if (step.step == Step::Evaluate || made[static_cast<size_t>(step.field)]) ++left;
+      if (step.step == Step::Evaluate) made[static_cast<size_t>(step.field)] = true;
+    }
+    if (left + 1 > kMaxFields + 1) return false;
+  }
+  return true;
+}
+static_assert(StepsFit(), "the steps that a command line leaves to the run fit its record");
+
+// Command line [line] of [row] compiled: the steps that need no run are taken now, in the
+// row's order, up to the first one that would report an error, which is left to the run in
+// its place.
+CompiledCommand CompileCommand(ScriptVersion& version, std::uint8_t rowIndex,
+                               std::string_view line) {
+  const CommandRow& row = kCommands[rowIndex];
+  LineFields views;
+  CutFields(row, line, HeadWord(line), views);
+  CompiledCommand command;
+  command.row = rowIndex;
   PerField<bool> made{};
-  CommandArgs args;
-  args.tag = row.tag;
+  const auto leave = [&](FieldStep::Kind kind, int field, ExpressionRef e = {}) {
+    command.steps[command.stepCount++] = FieldStep{kind, static_cast<std::uint8_t>(field), e};
+  };
   for (const Prepare& step : row.steps) {
     const auto f = static_cast<size_t>(step.field);
-    std::string& field = args.field[f];
+    if (made[f]) {
+      // A field that an evaluation made is known only to the run.
+      leave(step.step == Step::Trim      ? FieldStep::Kind::Trim
+            : step.step == Step::Unquote ? FieldStep::Kind::Unquote
+                                         : FieldStep::Kind::EvaluateAgain,
+            step.field);
+      continue;
+    }
     switch (step.step) {
-      case Step::Trim:
-        if (made[f])
-          field = std::string(TrimSpaces(field));
-        else
-          views[f] = TrimSpaces(views[f]);
+      case Step::Trim: views[f] = TrimSpaces(views[f]); break;
+      case Step::Unquote: {
+        const std::optional<std::string_view> unquoted = TryUnquoted(views[f]);
+        if (!unquoted) {
+          leave(FieldStep::Kind::QuotationError, step.field);
+          goto done;
+        }
+        views[f] = *unquoted;
         break;
-      case Step::Unquote:
-        if (made[f])
-          field = StripQuotes(in, field);
-        else
-          views[f] = Unquoted(in, views[f]);
-        break;
+      }
       case Step::Evaluate:
-        field = made[f] ? EvaluateExpression(in, field) : EvaluateExpression(in, views[f]);
+        leave(FieldStep::Kind::Evaluate, step.field, version.expressions.Compile(views[f]));
         made[f] = true;
         break;
     }
   }
-  for (int f = 1; f <= row.fieldCount; ++f)
-    if (!made[static_cast<size_t>(f)]) args.field[f] = std::string(views[static_cast<size_t>(f)]);
-  return args;
+done:
+  for (size_t f = 1; f <= static_cast<size_t>(row.fieldCount); ++f)
+    command.fields[f] = version.SpanOf(views[f]);
+  return command;
 }
 
-// The shape of stored line [index], worked out once per run.
-const LineShape& ShapeOf(Interpreter& in, RunState& run, std::int32_t index) {
-  LineShape& shape = run.shapes[static_cast<size_t>(index)];
-  if (shape.kind == LineShape::Kind::Unknown)
-    shape = ShapeLine(in.state.ScriptLines[static_cast<size_t>(index)]);
-  return shape;
+// Carries out [command]: its fields prepared by the steps left to the run, then its
+// handler.
+void RunCommand(Interpreter& in, ScriptVersion& version, RunState& run,
+                const CompiledCommand& command) {
+  const CommandRow& row = kCommands[command.row];
+  CommandArgs& args = run.args;
+  args.tag = row.tag;
+  for (size_t f = 1; f <= static_cast<size_t>(row.fieldCount); ++f)
+    args.field[f].SetView(version.TextAt(command.fields[f]));
+  for (std::uint8_t i = 0; i < command.stepCount; ++i) {
+    const FieldStep& step = command.steps[i];
+    Value& field = args.field[step.field];
+    switch (step.kind) {
+      case FieldStep::Kind::Evaluate:
+        version.expressions.Evaluate(in, step.expression, field);
+        break;
+      case FieldStep::Kind::EvaluateAgain:
+        field.SetOwn(EvaluateExpression(in, field.Text()));
+        break;
+      case FieldStep::Kind::Trim: field.SetView(TrimSpaces(field.Text())); break;
+      case FieldStep::Kind::Unquote: field.SetView(Unquoted(in, field.Text())); break;
+      case FieldStep::Kind::QuotationError: ReportError(in, "ERROR - Quotation error");
+    }
+  }
+  row.handler(in, run, args);
 }
 
-void HandleLine(Interpreter& in, RunState& run) {
-  const LineShape& shape = ShapeOf(in, run, in.state.CurrentLine);
+// The version of the script that the current run's lines belong to.
+ScriptVersion& Version(Interpreter& in) { return *in.version; }
+
+// What the trimmed line [line] is, and the row of its head word in [row] (kNoRow for none).
+// A label line starts with ":" and an assignment with "%", whose head words are then no
+// keyword either.
+LineShape::Kind KindOf(std::string_view line, std::uint8_t& row) {
   using Kind = LineShape::Kind;
-  switch (shape.kind) {
+  row = kNoRow;
+  if (line.empty()) return Kind::Empty;
+  if (line.front() == ':') return Kind::Label;
+  if (line.front() == '%') return Kind::Assignment;
+  const std::string_view head = HeadWord(line);
+  row = FindRow(head);
+  if (row != kNoRow && kCommands[row].word == "if") return Kind::If;
+  if (head.size() == 4 && EqualsIgnoringAsciiCase(head, "else")) return Kind::Else;
+  if (head.size() == 3 && EqualsIgnoringAsciiCase(head, "end")) return Kind::End;
+  return Kind::Command;
+}
+
+// The two sides of assignment line [line]: cut at its first "=" outside quotes, trimmed.
+std::array<std::string_view, 2> SidesOf(std::string_view line) {
+  std::array<std::string_view, 2> sides;
+  SplitFields(line, '=', sides);
+  return {TrimSpaces(sides[0]), TrimSpaces(sides[1])};
+}
+
+// Works out what stored line [index] is.
+const LineRecord& Classify(ScriptVersion& version, std::int32_t index) {
+  LineRecord& record = version.records[static_cast<size_t>(index)];
+  record.kind = KindOf(TrimSpaces(version.lines[static_cast<size_t>(index)]), record.row);
+  return record;
+}
+
+// What assignment line [index] compiles to, the first time it runs.
+const CompiledAssignment& AssignmentOf(ScriptVersion& version, std::int32_t index) {
+  LineRecord& record = version.records[static_cast<size_t>(index)];
+  if (record.index != LineRecord::kNone) return version.assignments[record.index];
+  const std::string_view line = TrimSpaces(version.lines[static_cast<size_t>(index)]);
+  // The name follows the "%".
+  const std::array<std::string_view, 2> sides = SidesOf(line);
+  const std::string_view name = sides[0].empty() ? sides[0] : sides[0].substr(1);
+  CompiledAssignment assignment;
+  assignment.name = version.SpanOf(name);
+  assignment.value = version.expressions.Compile(sides[1]);
+  assignment.oneByte = name.size() == 1 && name[0] != ' ';
+  char first = 0;
+  if (assignment.oneByte) {
+    assignment.byte = name[0];
+    assignment.appends = assignment.value.count > 1 &&
+                         version.expressions.IsVariable(assignment.value, 0, first) &&
+                         LowerAsciiChar(first) == LowerAsciiChar(name[0]);
+  }
+  record.index = version.assignments.Add(assignment);
+  return version.assignments[record.index];
+}
+
+// What command line [index] compiles to, the first time it runs.
+const CompiledCommand& CommandOf(ScriptVersion& version, std::int32_t index) {
+  LineRecord& record = version.records[static_cast<size_t>(index)];
+  if (record.index != LineRecord::kNone) return version.commands[record.index];
+  const std::string_view line = TrimSpaces(version.lines[static_cast<size_t>(index)]);
+  record.index = version.commands.Add(CompileCommand(version, record.row, line));
+  return version.commands[record.index];
+}
+
+// An assignment: the right side evaluated, then given to the variable. When the right side
+// starts with the variable itself, the rest is appended to its value where it stands.
+void RunAssignment(Interpreter& in, ScriptVersion& version, const CompiledAssignment& line) {
+  if (line.appends) {
+    const int slot = VariableSlot(in, line.byte);
+    if (slot >= 0) {
+      GuardStack(in);
+      Value rest;
+      version.expressions.EvaluateFrom(in, line.value, 1, rest);
+      const std::string_view more = rest.Text();
+      CheckTextLength(in, VariableText(in, slot).size() + more.size());
+      AppendToVariable(in, slot, more);
+      return;
+    }
+  }
+  Value value;
+  version.expressions.Evaluate(in, line.value, value);
+  if (line.oneByte) {
+    const int slot = VariableSlot(in, line.byte);
+    if (slot >= 0) return AssignValueAt(in, slot, value);
+  }
+  AssignValue(in, version.TextAt(line.name), value);
+}
+
+// What stored line [index] is, worked out the first time any run meets it.
+inline const LineRecord& RecordOf(ScriptVersion& version, std::int32_t index) {
+  const LineRecord& record = version.records[static_cast<size_t>(index)];
+  if (record.kind != LineRecord::Kind::Unknown) return record;
+  return Classify(version, index);
+}
+
+const LineRecord& RecordOf(Interpreter& in, std::int32_t index) {
+  return RecordOf(Version(in), index);
+}
+
+[[noreturn]] void UnknownCommand(Interpreter& in, std::int32_t index) {
+  const std::string_view line = TrimSpaces(in.state.ScriptLines[static_cast<size_t>(index)]);
+  ReportError(in, "Unknown Command \"" + LowerAscii(HeadWord(line)) + "\"");
+}
+
+void HandleLine(Interpreter& in, ScriptVersion& version, RunState& run,
+                std::string_view startLabel) {
+  const std::int32_t index = in.state.CurrentLine;
+  const LineRecord& record = RecordOf(version, index);
+  using Kind = LineRecord::Kind;
+  switch (record.kind) {
     case Kind::Unknown:
     case Kind::Empty: return;
     case Kind::Label:
       if (run.startLabel.empty()) {
         run.ended = true;
       } else {
-        run.running = EqualsIgnoringAsciiCase(shape.line.substr(1), TrimSpaces(run.startLabel));
+        run.running = EqualsIgnoringAsciiCase(
+            TrimSpaces(version.lines[static_cast<size_t>(index)]).substr(1), startLabel);
       }
       return;
     case Kind::If:
@@ -282,14 +552,14 @@ void HandleLine(Interpreter& in, RunState& run) {
 
   if (!run.running) return;
 
-  if (shape.kind == Kind::Assignment) {
-    Assign(in, shape.fields[1], shape.fields[2]);
+  if (record.kind == Kind::Assignment) {
+    RunAssignment(in, version, AssignmentOf(version, index));
     return;
   }
 
   // "if" while running, and "else" or "end" with no open block, are commands too.
-  if (shape.row == nullptr) ReportError(in, "Unknown Command \"" + LowerAscii(shape.head) + "\"");
-  shape.row->handler(in, run, PrepareFields(in, *shape.row, shape.fields));
+  if (record.row == kNoRow) UnknownCommand(in, index);
+  RunCommand(in, version, run, CommandOf(version, index));
 }
 
 }  // namespace
@@ -297,9 +567,8 @@ void HandleLine(Interpreter& in, RunState& run) {
 std::span<const CommandRow> CommandTable() { return kCommands; }
 
 const CommandRow* FindCommand(std::string_view word) {
-  for (const CommandRow& row : kCommands)
-    if (EqualsIgnoringAsciiCase(row.word, word)) return &row;
-  return nullptr;
+  const std::uint8_t row = FindRow(word);
+  return row == kNoRow ? nullptr : &kCommands[row];
 }
 
 std::optional<ControlKind> ControlKindOf(const CommandRow& row) {
@@ -321,47 +590,47 @@ LineShape ShapeLine(std::string_view stored) {
   LineShape shape;
   shape.line = TrimSpaces(stored);
   shape.head = HeadWord(shape.line);
-  if (shape.line.empty()) {
-    shape.kind = LineShape::Kind::Empty;
-    return shape;
+  std::uint8_t row = kNoRow;
+  shape.kind = KindOf(shape.line, row);
+  if (shape.kind == LineShape::Kind::Assignment) {
+    const std::array<std::string_view, 2> sides = SidesOf(shape.line);
+    shape.fields[1] = sides[0];
+    shape.fields[2] = sides[1];
+  } else if (row != kNoRow) {
+    shape.row = &kCommands[row];
+    CutFields(*shape.row, shape.line, shape.head, shape.fields);
   }
-  if (shape.line.front() == ':') {
-    shape.kind = LineShape::Kind::Label;
-    return shape;
-  }
-  if (EqualsIgnoringAsciiCase(shape.head, "if")) {
-    shape.kind = LineShape::Kind::If;
-  } else if (EqualsIgnoringAsciiCase(shape.head, "else")) {
-    shape.kind = LineShape::Kind::Else;
-  } else if (EqualsIgnoringAsciiCase(shape.head, "end")) {
-    shape.kind = LineShape::Kind::End;
-  } else if (shape.line.front() == '%') {
-    shape.kind = LineShape::Kind::Assignment;
-    std::array<std::string_view, 2> sides;
-    SplitFields(shape.line, '=', sides);
-    shape.fields[1] = TrimSpaces(sides[0]);
-    shape.fields[2] = TrimSpaces(sides[1]);
-    return shape;
-  } else {
-    shape.kind = LineShape::Kind::Command;
-  }
-  shape.row = FindCommand(shape.head);
-  if (shape.row != nullptr) CutFields(*shape.row, shape.line, shape.head, shape.fields);
   return shape;
 }
 
+// The version that the lines just loaded belong to: the last run's when they are equal to
+// its lines (the run then holds the kept text), else a new one.
+void TakeVersion(Interpreter& in) {
+  ScriptLineList& lines = in.state.ScriptLines;
+  if (in.version && in.version->lines.SameText(lines)) {
+    lines = in.version->lines;
+    return;
+  }
+  in.version.reset();
+  in.version = std::make_shared<ScriptVersion>(lines);
+}
+
+// The lines of the last run stay in ScriptLines until LoadScript replaces them, so that lines
+// that have not changed are taken as they are.
 void Start(Interpreter& in, std::string_view label) {
-  in.state.ScriptLines.clear();
   LoadScript(in);
+  TakeVersion(in);
   const auto lines = static_cast<std::int32_t>(in.state.ScriptLines.size());
   RunState run;
-  run.shapes.resize(static_cast<size_t>(lines));
   run.startLabel = std::string(label);
   run.running = label.empty();
+  // Label lines match the start label without regard to case or its outer blanks.
+  const std::string_view startLabel = TrimSpaces(run.startLabel);
+  ScriptVersion& version = Version(in);
   while (run.nextLine < lines && !run.ended) {
     in.state.CurrentLine = run.nextLine++;
     if (in.lineCap != 0 && ++in.linesCarriedOut > in.lineCap) throw ProgramEnd{0};
-    HandleLine(in, run);
+    HandleLine(in, version, run, startLabel);
   }
 }
 

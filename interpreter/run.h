@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "interpreter/state.h"
+#include "interpreter/value.h"
 
 namespace zr {
 
@@ -39,10 +40,10 @@ using PerField = std::array<T, kMaxFields + 1>;
 // sides.
 using LineFields = PerField<std::string_view>;
 
-// What a script line is, worked out the first time a run meets it. The views point into
-// the stored line, which stays as it is until the run ends. A command line, an "if" line
-// among them, has the row of its word (none for a word that is no command) and its raw
-// fields as that row cuts them.
+// What a script line is, as the checker of scripts reads it (a run keeps what it works out
+// of its lines in a form of its own). The views point into the stored line. A command line, an "if"
+// line among them, has the row of its word (none for a word that is no command) and its raw fields
+// as that row cuts them.
 struct LineShape {
   enum class Kind : std::uint8_t { Unknown, Empty, Label, If, Else, End, Assignment, Command };
   Kind kind = Kind::Unknown;
@@ -52,10 +53,17 @@ struct LineShape {
   LineFields fields{};
 };
 
+// The prepared fields of a command line, numbered from 1, and the row's tag. A field is a
+// view of the line's text or of a variable's value, which stay as they are while the command
+// runs (only "parse" writes variables, and it takes its text first), or a text of its own.
+struct CommandArgs {
+  PerField<Value> field;
+  int tag = 0;
+};
+
 // The state of one run; it belongs to one call of Start.
 struct RunState {
   std::string startLabel;
-  std::vector<LineShape> shapes;
   bool running = true;
   std::array<IfLevel, kIfCapacity> ifs{};
   int ifCount = 0;
@@ -63,12 +71,8 @@ struct RunState {
   int loopCount = 0;
   std::int32_t nextLine = 0;
   bool ended = false;
-};
-
-// The prepared fields of a command line, numbered from 1, and the row's tag.
-struct CommandArgs {
-  PerField<std::string> field;
-  int tag = 0;
+  // The fields of the command line being carried out, kept from one command to the next.
+  CommandArgs args;
 };
 
 // What the stored line [stored] is: its kind, the trimmed line and head word, and for a

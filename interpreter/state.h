@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "interpreter/script_lines.h"
+#include "interpreter/value.h"
 #include "platform/platform.h"
 
 namespace zr {
@@ -24,10 +26,13 @@ struct ControlTable {
   std::array<std::int32_t, kControlKindCount> counts{};
 };
 
-// A named string list of the list command.
+// A named string list of the list command. A sorted list keeps the texts added to it since
+// it was last read in [added], and sorts them in when it is next read (ListItems), as if
+// each had been put at its place when it was added.
 struct NamedList {
   std::vector<std::string> items;
   bool sorted = false;
+  std::vector<std::string> added;
 };
 
 // The named lists; entries 0 to count-1 are in use.
@@ -38,13 +43,19 @@ struct ListTable {
 };
 
 // One variable: a one-character name as written and its value; free when the name is empty.
+// A value that is the decimal digits of a whole number keeps that number beside it
+// ([hasNumber]); one that a whole number gave is kept as the number alone, its text written
+// into [value] only when it is first needed ([textWritten]).
 struct VariableEntry {
   std::string name;
   std::string value;
+  bool hasNumber = false;
+  bool textWritten = true;
+  std::int32_t number = 0;
 };
 
 struct InterpreterState {
-  std::vector<std::string> ScriptLines;
+  ScriptLineList ScriptLines;
   std::int32_t CurrentLine = 0;
   std::string OwnImage;
   ControlTable controls;
@@ -61,8 +72,20 @@ struct ScriptSource {
   bool readSection = true;
 };
 
-// Everything an operation of the system works with: the platform, the state, and the limits
-// that keep a run within the thread's stack and the process's memory.
+// What the loop derives from the lines of one run: what kind of line each is and what each
+// line that ran compiles to. It is kept with the lines and serves every later run whose lines
+// are equal.
+struct ScriptVersion;
+
+// Where the script section lies in OwnImage: found once, as OwnImage is read once.
+struct SectionPlace {
+  std::size_t begin = 0;
+  std::size_t size = 0;
+};
+
+// Everything an operation of the system works with: the platform, the state, what is derived
+// from the state and kept, and the limits that keep a run within the thread's stack and the
+// process's memory.
 struct Interpreter {
   Interpreter(Platform& p, ScriptSource s) : platform(p), source(std::move(s)) {}
   Platform& platform;
@@ -78,6 +101,13 @@ struct Interpreter {
   // carried out (0: no cap), the program ends as after "exit". Counted across runs.
   std::uint64_t lineCap = 0;
   std::uint64_t linesCarriedOut = 0;
+  // The values of the calls being evaluated.
+  ValueFrames callValues;
+  // What the last run's lines were compiled to, for the next run whose lines are the same.
+  std::shared_ptr<ScriptVersion> version;
+  // The place of the section "ZR" in OwnImage once looked for; forgotten when OwnImage is
+  // read again.
+  std::optional<SectionPlace> section;
   // For each lower-cased one-byte name, its first slot in VariableTable, or -1: kept by the
   // variables' own code as it fills the table, so that lookups need not scan it.
   std::array<std::int8_t, 256> variableSlot = [] {

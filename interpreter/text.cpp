@@ -85,37 +85,39 @@ int HexDigit(char c) {
 
 }  // namespace
 
-std::int32_t ToInteger(std::string_view text) {
-  const auto fail = [&]() -> PlatformError {
-    std::string message = "'";
-    message.append(text).append("' is not a valid integer value");
-    return PlatformError(message);
-  };
+std::optional<std::int32_t> TryToInteger(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   std::int64_t value = 0;
   if (i < text.size() && text[i] == '$') {
     ++i;
-    if (i == text.size()) throw fail();
+    if (i == text.size()) return std::nullopt;
     for (; i < text.size(); ++i) {
       const int digit = HexDigit(text[i]);
-      if (digit < 0) throw fail();
+      if (digit < 0) return std::nullopt;
       value = value * 16 + digit;
-      if (value > INT32_MAX) throw fail();
+      if (value > INT32_MAX) return std::nullopt;
     }
     return static_cast<std::int32_t>(value);
   }
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i == text.size()) throw fail();
+  if (i == text.size()) return std::nullopt;
   for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') throw fail();
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
     value = value * 10 + (text[i] - '0');
-    if (value > static_cast<std::int64_t>(INT32_MAX) + 1) throw fail();
+    if (value > static_cast<std::int64_t>(INT32_MAX) + 1) return std::nullopt;
   }
   if (negative) value = -value;
-  if (value > INT32_MAX || value < INT32_MIN) throw fail();
+  if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
   return static_cast<std::int32_t>(value);
+}
+
+std::int32_t ToInteger(std::string_view text) {
+  if (const std::optional<std::int32_t> value = TryToInteger(text)) return *value;
+  std::string message = "'";
+  message.append(text).append("' is not a valid integer value");
+  throw PlatformError(message);
 }
 
 std::string DecimalText(std::int64_t value) { return std::to_string(value); }

@@ -2,6 +2,7 @@
 // and the integer conversion. Texts are byte strings; a blank is the space character only.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -45,18 +46,36 @@ std::string_view HeadWord(std::string_view text);
 // The value of a text of leading blanks, an optional "-" and 1 to 12 digits to its end,
 // else nothing: such a text passes IsNumericText, and ParseReal reads it as this number.
 inline std::optional<std::int64_t> PlainWholeNumber(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  const bool negative = i < text.size() && text[i] == '-';
-  if (negative) ++i;
-  const size_t digits = i;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end && *p == ' ') ++p;
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  if (p == end || end - p > 12) return std::nullopt;
   std::int64_t value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9' || i - digits == 12) return std::nullopt;
-    value = value * 10 + (text[i] - '0');
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+    if (digit > 9) return std::nullopt;
+    value = value * 10 + digit;
   }
-  if (i == digits) return std::nullopt;
   return negative ? -value : value;
+}
+// The whole number whose decimal digits (DecimalText) [text] is, or nothing.
+inline std::optional<std::int32_t> DecimalNumber(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  if (p == end || end - p > 10 || (*p == '0' && (end - p > 1 || negative))) return std::nullopt;
+  std::int64_t value = 0;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+    if (digit > 9) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  if (negative) value = -value;
+  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(value);
 }
 // Whether [text], trimmed, holds only blanks, digits, at most one "-" and at most one ".".
 bool IsNumericText(std::string_view text);
@@ -64,6 +83,8 @@ bool IsNumericText(std::string_view text);
 // digits, or "$" and hexadecimal digits; the value must fit 32 bits and nothing may follow.
 // Throws the platform error "'{text}' is not a valid integer value".
 std::int32_t ToInteger(std::string_view text);
+// The integer conversion of [text], or nothing where it fails.
+std::optional<std::int32_t> TryToInteger(std::string_view text);
 // [value] in decimal digits with a leading "-" when negative.
 std::string DecimalText(std::int64_t value);
 // The lines of a stored text: a line ends at CR, LF or CR LF, a final line break starts no

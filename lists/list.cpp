@@ -84,7 +84,7 @@ void CloseList(ListTable& table, int index) {
 // The items of [target], in their order.
 std::vector<std::string> ItemsOf(Interpreter& in, const Target& target) {
   if (target.control != nullptr) return target.control->Items();
-  return in.state.lists.lists[target.list]->items;
+  return ListItems(*in.state.lists.lists[target.list]);
 }
 
 // Empties [target]; a combo box keeps its editable text.
@@ -92,7 +92,9 @@ void Clear(Interpreter& in, const Target& target) {
   if (target.control != nullptr) {
     target.control->ClearItems();
   } else {
-    in.state.lists.lists[target.list]->items.clear();
+    NamedList& list = *in.state.lists.lists[target.list];
+    list.items.clear();
+    list.added.clear();
   }
 }
 
@@ -105,9 +107,8 @@ void Add(Interpreter& in, const Target& target, const std::string& text) {
   }
 }
 
-// Replaces every item of [target] by [items], each added as "add" adds it. For a sorted
-// list that is one stable sort keeping the first of each run of equal texts, which gives
-// the same items as adding them one by one, without moving the list for every item.
+// Replaces every item of [target] by [items], each added as "add" adds it: for a sorted
+// list they are sorted in at once, which gives the same items as adding them one by one.
 void Refill(Interpreter& in, const Target& target, std::vector<std::string> items) {
   if (target.control != nullptr) {
     target.control->SetItems(std::move(items));
@@ -116,16 +117,11 @@ void Refill(Interpreter& in, const Target& target, std::vector<std::string> item
   Clear(in, target);
   NamedList& list = *in.state.lists.lists[target.list];
   if (list.sorted) {
-    std::stable_sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
-      return CompareTextIgnoringCase(a, b) < 0;
-    });
-    items.erase(std::unique(items.begin(), items.end(),
-                            [](const std::string& a, const std::string& b) {
-                              return CompareTextIgnoringCase(a, b) == 0;
-                            }),
-                items.end());
+    list.added = std::move(items);
+    ListItems(list);
+  } else {
+    list.items = std::move(items);
   }
-  list.items = std::move(items);
 }
 
 // "insert": before the item at [index]; the number of items appends. A sorted named list
@@ -149,10 +145,10 @@ void Delete(Interpreter& in, const Target& target, std::int32_t index) {
     target.control->DeleteItem(index);
     return;
   }
-  NamedList& list = *in.state.lists.lists[target.list];
-  if (index < 0 || static_cast<std::size_t>(index) >= list.items.size())
+  std::vector<std::string>& items = ListItems(*in.state.lists.lists[target.list]);
+  if (index < 0 || static_cast<std::size_t>(index) >= items.size())
     throw PlatformError("List index out of bounds");
-  list.items.erase(list.items.begin() + index);
+  items.erase(items.begin() + index);
 }
 
 // "assign": the target's items become a copy of the source's, the source being the one
@@ -202,17 +198,44 @@ Control* FindComboBox(Interpreter& in, std::string_view name) {
   return FindItemsControl(in, ControlKind::Combo, name);
 }
 
-void AddToList(NamedList& list, const std::string& text) {
-  if (!list.sorted) {
-    list.items.push_back(text);
-    return;
+// A text added to a sorted list waits in [added] for the list's next reading.
+void AddToList(NamedList& list, std::string text) {
+  if (list.sorted) {
+    list.added.push_back(std::move(text));
+  } else {
+    list.items.push_back(std::move(text));
   }
-  const auto place = std::lower_bound(list.items.begin(), list.items.end(), text,
-                                      [](const std::string& item, const std::string& value) {
-                                        return CompareTextIgnoringCase(item, value) < 0;
-                                      });
-  if (place != list.items.end() && CompareTextIgnoringCase(*place, text) == 0) return;
-  list.items.insert(place, text);
+}
+
+// The texts added since the last reading are sorted (texts that compare equal keeping the
+// order in which they came) and the first of each equal run is merged into the items unless
+// an item compares equal to it: the items that adding each text at its place in turn gives.
+std::vector<std::string>& ListItems(NamedList& list) {
+  if (list.added.empty()) return list.items;
+  std::vector<std::string> added = std::move(list.added);
+  list.added.clear();
+  const auto before = [](const std::string& a, const std::string& b) {
+    return CompareTextIgnoringCase(a, b) < 0;
+  };
+  std::stable_sort(added.begin(), added.end(), before);
+  added.erase(std::unique(added.begin(), added.end(),
+                          [](const std::string& a, const std::string& b) {
+                            return CompareTextIgnoringCase(a, b) == 0;
+                          }),
+              added.end());
+  std::vector<std::string> merged;
+  merged.reserve(list.items.size() + added.size());
+  size_t i = 0;
+  for (size_t j = 0; j < added.size(); ++j) {
+    int order = 1;
+    while (i < list.items.size() && (order = CompareTextIgnoringCase(list.items[i], added[j])) < 0)
+      merged.push_back(std::move(list.items[i++]));
+    if (i < list.items.size() && order == 0) continue;
+    merged.push_back(std::move(added[j]));
+  }
+  for (; i < list.items.size(); ++i) merged.push_back(std::move(list.items[i]));
+  list.items = std::move(merged);
+  return list.items;
 }
 
 void ListCommand(Interpreter& in, std::string_view nameField, std::string_view subcommandField,

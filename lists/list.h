@@ -1,7 +1,9 @@
 // Named lists and the list command, which also works on list box and combo box items.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "interpreter/state.h"
 
@@ -17,7 +19,9 @@ Control* FindComboBox(Interpreter& in, std::string_view name);
 
 // Adds [text] to [list]: at the end of an unsorted list; at its place in a sorted one,
 // unless the list already holds an item that compares equal.
-void AddToList(NamedList& list, const std::string& text);
+void AddToList(NamedList& list, std::string text);
+// The items of [list] in their order, the texts added to a sorted list sorted in first.
+std::vector<std::string>& ListItems(NamedList& list);
 
 // The list command on target [name] with the lower-cased [subcommand] and the two
 // evaluated arguments [first] and [second]. "create" makes a named list; every other

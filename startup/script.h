@@ -14,8 +14,9 @@ void ReadOwnImage(Interpreter& in);
 // The text of section [name] inside [image], or the empty text when it is absent or its
 // end marker does not follow its start.
 std::string ExtractSection(std::string_view image, std::string_view name);
-// The text of section [name] inside the running executable (read on first need).
-std::string ExtractSection(Interpreter& in, std::string_view name);
+// The text of the section "ZR" inside the running executable: the executable read on first
+// need, the section found in it once.
+std::string_view ScriptSection(Interpreter& in);
 // The bytes that mark the start and the end of section [name].
 std::string SectionStartMarker(std::string_view name);
 std::string SectionEndMarker(std::string_view name);
@@ -27,7 +28,8 @@ std::string ScrambleLine(std::string_view line);
 // The script file of the executable at [executablePath]: its directory, its base name and
 // ".dll", the directory ending at the last of [delimiters].
 std::string ScriptFileFor(std::string_view executablePath, std::string_view delimiters);
-// Fills ScriptLines from the section and then from the script file.
+// Fills ScriptLines from the section and then from the script file, unscrambled into one
+// text; lines equal to those that ScriptLines holds (the last run's) are taken as they are.
 void LoadScript(Interpreter& in);
 
 }  // namespace zr

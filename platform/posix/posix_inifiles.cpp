@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/errors.h"
@@ -68,14 +69,6 @@ std::string_view OneLine(std::string_view text) {
 
 char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Section and key names match without regard to the case of the ASCII letters.
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (LowerLetter(a[i]) != LowerLetter(b[i])) return false;
-  return true;
-}
-
 // The name of a section header line "[name]" (blanks around it and inside the brackets
 // dropped), or nothing for any other line. The name ends at the line's last "]", so a name
 // may hold "]" itself.
@@ -131,28 +124,63 @@ struct Place {
   std::optional<KeyLine> keyLine;
 };
 
-Place Locate(std::string_view bytes, const std::vector<Line>& lines, std::string_view section,
-             std::string_view key) {
-  Place place;
-  const int count = static_cast<int>(lines.size());
-  for (int i = 0; i < count; ++i) {
-    const std::string_view text = bytes.substr(lines[i].begin, lines[i].end - lines[i].begin);
-    if (const auto name = SectionHeader(text)) {
-      if (place.header >= 0) break;
-      if (SameName(*name, section)) place.header = i;
-      continue;
-    }
-    if (place.header < 0) continue;
-    if (const auto found = KeyOf(text)) {
-      place.lastKey = i;
-      if (place.key < 0 && SameName(found->key, key)) {
-        place.key = i;
-        place.keyLine = found;
+// [text] with the ASCII letters lower-cased: section and key names match without regard to
+// their case, as their keys do.
+std::string NameKey(std::string_view text) {
+  std::string key(text);
+  for (char& c : key) c = LowerLetter(c);
+  return key;
+}
+
+// A file cut into lines once, with where each section and each key stands: only the first
+// section of a name counts, and its keys are those up to the next section header.
+struct ParsedFile {
+  struct Section {
+    int header = -1;
+    int lastKey = -1;
+    std::unordered_map<std::string, int> keys;  // the first line of each key
+  };
+  std::string bytes;
+  std::vector<Line> lines;
+  std::unordered_map<std::string, Section> sections;
+
+  std::string_view TextOf(int line) const {
+    return std::string_view(bytes).substr(lines[line].begin, lines[line].end - lines[line].begin);
+  }
+
+  explicit ParsedFile(std::string b) : bytes(std::move(b)), lines(SplitLines(bytes)) {
+    Section* current = nullptr;
+    const int count = static_cast<int>(lines.size());
+    for (int i = 0; i < count; ++i) {
+      const std::string_view text = TextOf(i);
+      if (const auto name = SectionHeader(text)) {
+        const auto [at, added] = sections.try_emplace(NameKey(*name));
+        current = added ? &at->second : nullptr;
+        if (current != nullptr) current->header = i;
+        continue;
+      }
+      if (current == nullptr) continue;
+      if (const auto found = KeyOf(text)) {
+        current->lastKey = i;
+        current->keys.try_emplace(NameKey(found->key), i);
       }
     }
   }
-  return place;
-}
+
+  Place Locate(std::string_view section, std::string_view key) const {
+    Place place;
+    const auto found = sections.find(NameKey(section));
+    if (found == sections.end()) return place;
+    place.header = found->second.header;
+    place.lastKey = found->second.lastKey;
+    const auto line = found->second.keys.find(NameKey(key));
+    if (line != found->second.keys.end()) {
+      place.key = line->second;
+      place.keyLine = KeyOf(TextOf(place.key));
+    }
+    return place;
+  }
+};
 
 // The line end new lines get: the file's first one, or LF for a file without any.
 std::string_view LineEndOf(std::string_view bytes, const std::vector<Line>& lines) {
@@ -161,15 +189,16 @@ std::string_view LineEndOf(std::string_view bytes, const std::vector<Line>& line
   return "\n";
 }
 
-// [bytes] with [value] under [key] in [section]: the value of the first matching key is
-// replaced in its line, whose other bytes stay; a missing key is added after the last key
-// line of the section (or after its header); a missing section is added at the end of the
-// file. Every other byte stays as it was.
-std::string WithValue(std::string_view bytes, std::string_view section, std::string_view key,
+// The bytes of [file] with [value] under [key] in [section]: the value of the first matching
+// key is replaced in its line, whose other bytes stay; a missing key is added after the last
+// key line of the section (or after its header); a missing section is added at the end of
+// the file. Every other byte stays as it was.
+std::string WithValue(const ParsedFile& file, std::string_view section, std::string_view key,
                       std::string_view value) {
-  const std::vector<Line> lines = SplitLines(bytes);
+  const std::string_view bytes = file.bytes;
+  const std::vector<Line>& lines = file.lines;
   const std::string_view eol = LineEndOf(bytes, lines);
-  const Place place = Locate(bytes, lines, section, key);
+  const Place place = file.Locate(section, key);
   std::string out;
   out.reserve(bytes.size() + section.size() + key.size() + value.size() + 8);
   if (place.header < 0) {
@@ -233,14 +262,14 @@ bool ReplaceFile(const std::string& path, std::string_view bytes) {
     (void)::fchmod(out.get(), old.st_mode & 07777);
     if (::geteuid() == 0) (void)::fchown(out.get(), old.st_uid, old.st_gid);
   }
+  // The new bytes reach the disk before the name leads to them: one sync. The rename reaches
+  // it with the directory's next write, and until then the name leads to the old file, which
+  // is whole too.
   if (!WriteAll(out.get(), bytes) || ::fsync(out.get()) != 0 || !out.Close() ||
       ::rename(temporary.c_str(), path.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return false;
   }
-  // The rename itself reaches the disk with the directory.
-  Descriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) (void)::fsync(dir.get());
   return true;
 }
 
@@ -264,20 +293,83 @@ std::string PathOf(Files& files, const std::string& file) {
 
 }  // namespace
 
+// What tells a file's content apart from what it was when it was read: where it lies, its
+// size and its time of change.
+struct PosixIniFiles::Stamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  struct timespec changed {};
+  bool operator==(const Stamp& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+  }
+};
+
+// The file last read or written, kept parsed.
+struct PosixIniFiles::Kept {
+  std::string path;
+  Stamp stamp;
+  ParsedFile file;
+};
+
+PosixIniFiles::PosixIniFiles(Files& files) : files_(files) {}
+PosixIniFiles::~PosixIniFiles() = default;
+
+namespace {
+
+// The stamp of the regular file [path], or nothing for what is no such file.
+std::optional<PosixIniFiles::Stamp> StampOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  PosixIniFiles::Stamp stamp;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.changed = st.st_mtim;
+  return stamp;
+}
+
+}  // namespace
+
+// The file kept is read again only when its place, size or time of change differ from when it
+// was read; what cannot be read, and what is no regular file, is not kept.
+const PosixIniFiles::Kept* PosixIniFiles::Parsed(const std::string& path, bool& readable) {
+  const std::optional<Stamp> stamp = StampOf(path);
+  if (stamp && kept_ && kept_->path == path && kept_->stamp == *stamp) {
+    readable = true;
+    return kept_.get();
+  }
+  kept_.reset();
+  std::string bytes;
+  readable = ReadExisting(path, bytes);
+  if (!readable) return nullptr;
+  auto kept =
+      std::make_unique<Kept>(Kept{path, stamp.value_or(Stamp{}), ParsedFile(std::move(bytes))});
+  // A file that changed while it was read is not kept as it was.
+  const bool unchanged =
+      stamp && StampOf(path) == stamp && static_cast<off_t>(kept->file.bytes.size()) == stamp->size;
+  std::unique_ptr<Kept>& place = unchanged ? kept_ : lastRead_;
+  place = std::move(kept);
+  return place.get();
+}
+
 std::string PosixIniFiles::Read(const std::string& file, const std::string& section,
                                 const std::string& key, const std::string& fallback) {
   const std::string_view sectionName = TrimBlanks(OneLine(section));
   const std::string_view keyName = TrimBlanks(OneLine(key));
-  std::string bytes;
   std::string value = fallback;
-  if (!file.empty() && !sectionName.empty() && !keyName.empty() &&
-      ReadExisting(PathOf(files_, file), bytes)) {
-    const std::vector<Line> lines = SplitLines(bytes);
-    const Place place = Locate(bytes, lines, sectionName, keyName);
-    if (place.key >= 0) {
-      const std::size_t begin = lines[place.key].begin;
-      value = Unquoted(std::string_view(bytes).substr(
-          begin + place.keyLine->valueBegin, place.keyLine->valueEnd - place.keyLine->valueBegin));
+  if (!file.empty() && !sectionName.empty() && !keyName.empty()) {
+    bool readable = false;
+    if (const Kept* kept = Parsed(PathOf(files_, file), readable)) {
+      const ParsedFile* parsed = &kept->file;
+      const Place place = parsed->Locate(sectionName, keyName);
+      if (place.key >= 0) {
+        const std::size_t begin = parsed->lines[place.key].begin;
+        value = Unquoted(std::string_view(parsed->bytes)
+                             .substr(begin + place.keyLine->valueBegin,
+                                     place.keyLine->valueEnd - place.keyLine->valueBegin));
+      }
     }
   }
   if (value.size() > kMaxValueLength) value.resize(kMaxValueLength);
@@ -291,9 +383,17 @@ void PosixIniFiles::Write(const std::string& file, const std::string& section,
   const auto refuse = [&]() { throw PlatformError("Unable to write to " + file); };
   if (file.empty() || sectionName.empty() || keyName.empty() || !WritableKey(keyName)) refuse();
   const std::string path = FollowLink(PathOf(files_, file));
-  std::string bytes;
-  if (!ReadExisting(path, bytes)) refuse();
-  if (!ReplaceFile(path, WithValue(bytes, sectionName, keyName, OneLine(value)))) refuse();
+  bool readable = false;
+  const Kept* kept = Parsed(path, readable);
+  if (!readable) refuse();
+  const ParsedFile none{std::string()};
+  std::string bytes =
+      WithValue(kept != nullptr ? kept->file : none, sectionName, keyName, OneLine(value));
+  kept_.reset();
+  if (!ReplaceFile(path, bytes)) refuse();
+  // The file just written is kept as written.
+  if (const std::optional<Stamp> stamp = StampOf(path))
+    kept_ = std::make_unique<Kept>(Kept{path, *stamp, ParsedFile(std::move(bytes))});
 }
 
 }  // namespace zr

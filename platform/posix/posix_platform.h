@@ -1,6 +1,7 @@
 // The POSIX bodies of the file, ini-file, shell, process and clock services.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,16 +51,28 @@ class PosixFiles : public Files {
   RelaunchPlace RelaunchPlaceFor(const std::string& name) override;
 };
 
+// The ini files, one of them kept parsed: the file last read or written, read again only when
+// it has changed since.
 class PosixIniFiles : public IniFiles {
  public:
-  explicit PosixIniFiles(Files& files) : files_(files) {}
+  explicit PosixIniFiles(Files& files);
+  ~PosixIniFiles() override;
   std::string Read(const std::string& file, const std::string& section, const std::string& key,
                    const std::string& fallback) override;
   void Write(const std::string& file, const std::string& section, const std::string& key,
              const std::string& value) override;
 
+  struct Stamp;
+
  private:
+  struct Kept;
+  // The file at [path] parsed, nullptr when there is none; [readable] is false when it
+  // exists but cannot be read.
+  const Kept* Parsed(const std::string& path, bool& readable);
   Files& files_;
+  std::unique_ptr<Kept> kept_;
+  // A file read that changed meanwhile: it serves the one lookup that read it.
+  std::unique_ptr<Kept> lastRead_;
 };
 
 class PosixShell : public Shell {

@@ -96,7 +96,7 @@ void RunOne(std::string_view input) {
   CheckLines(stored, scriptFile);
   if (in.state.ScriptLines.size() != stored.size()) Fault("lines lost in loading");
   for (size_t i = 0; i < stored.size(); ++i) {
-    const std::string& line = in.state.ScriptLines[i];
+    const std::string_view line = in.state.ScriptLines[i];
     if (line.size() != stored[i].size() || ScrambleLine(line) != stored[i])
       Fault("a line does not unscramble one to one");
   }

@@ -1,6 +1,7 @@
 // The ini-file service on real files: lookups without regard to case, writes that keep
 // every other byte of the file, the value length limit, the system directory for bare
 // names, and writes that fail or are interrupted leaving the old file whole.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -371,6 +372,42 @@ TEST(IniFiles, KilledWriteLeavesTheOldOrTheNewFileWhole) {
         << "round " << round << ": " << now.size() << " bytes, ending "
         << now.substr(now.size() > 20 ? now.size() - 20 : 0);
   }
+}
+
+}  // namespace
+}  // namespace zr
+
+namespace zr {
+namespace {
+
+// The service keeps the file it read last, and reads it again once its size, its time of
+// change or the file itself differ: a file changed outside the program is seen at once.
+TEST(IniFiles, AFileChangedOutsideIsReadAgain) {
+  TempDir dir;
+  Service s;
+  const std::string file = dir.File("kept.ini");
+  s.ini.Write(file, "S", "k", "one");
+  EXPECT_EQ(s.ini.Read(file, "S", "k", "-"), "one");
+  // The same size, another time of change.
+  dir.Write("kept.ini", "[S]\nk=two\n");
+  const struct timespec later[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
+  EXPECT_EQ(s.ini.Read(file, "S", "k", "-"), "two");
+  // The same size and time of change, another file put in its place.
+  const std::string other = dir.Write("other.ini", "[S]\nk=six\n");
+  ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), later, 0), 0);
+  ASSERT_EQ(::rename(other.c_str(), file.c_str()), 0);
+  EXPECT_EQ(s.ini.Read(file, "S", "k", "-"), "six");
+  // Another size; then a write after a change outside keeps that change.
+  dir.Write("kept.ini", "[S]\nk=seven\nm=1\n");
+  EXPECT_EQ(s.ini.Read(file, "S", "m", "-"), "1");
+  dir.Write("kept.ini", "[S]\nk=eight\n");
+  s.ini.Write(file, "S", "n", "2");
+  EXPECT_EQ(dir.Read("kept.ini"), "[S]\nk=eight\nn=2\n");
+  EXPECT_EQ(s.ini.Read(file, "S", "k", "-"), "eight");
+  // A removed file reads as none.
+  ASSERT_EQ(::unlink(file.c_str()), 0);
+  EXPECT_EQ(s.ini.Read(file, "S", "k", "-"), "-");
 }
 
 }  // namespace

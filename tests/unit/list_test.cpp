@@ -3,6 +3,8 @@
 // table bound, extreme indexes, file loading and ini writes on real files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -265,6 +267,52 @@ TEST(IniFileCommand, ArgumentsAreEvaluatedFourthFirst) {
       "input: v [Value] -> =Val\ninput: k [Key] -> =Ky\ninput: s [Section] -> =Sec\nexit: 0\n");
   // A new file gets the line ends of its platform.
   EXPECT_EQ(dir.Read("order.ini"), test::ByPlatform("[Sec]\nKy=Val\n", "[Sec]\r\nKy=Val\r\n"));
+}
+
+}  // namespace
+}  // namespace zr
+
+namespace zr {
+namespace {
+
+// A sorted list sorts the texts added since it was last read in when it is read: the items
+// are those that putting each text at its place in turn gives, whenever the list is read.
+TEST(SortedList, ReadsAsIfEachTextWereAddedAtItsPlace) {
+  std::mt19937 random(7);
+  const std::vector<std::string> words = {"apple",  "Apple",  "APPLE",      "b", "B",
+                                          "banana", "cherry", "Cherry pie", "a", "",
+                                          "z",      "Z",      "10",         "9"};
+  for (int round = 0; round < 40; ++round) {
+    std::vector<std::string> expected;  // one at a time, at its place
+    std::string script = "list s, create, sorted\n";
+    std::string shown = "";
+    for (int i = 0; i < 30; ++i) {
+      const std::string& word = words[random() % words.size()];
+      if (word.empty()) continue;
+      script += "list s, add, " + word + "\n";
+      const auto place = std::lower_bound(expected.begin(), expected.end(), word,
+                                          [](const std::string& a, const std::string& b) {
+                                            return CompareTextIgnoringCase(a, b) < 0;
+                                          });
+      if (place == expected.end() || CompareTextIgnoringCase(*place, word) != 0)
+        expected.insert(place, word);
+      // Now and then the list is read between adds, or an item deleted.
+      if (random() % 5 == 0) {
+        script += "info @count(s)\n";
+        shown += "info: " + std::to_string(expected.size()) + "\n";
+      }
+      if (random() % 9 == 0 && !expected.empty()) {
+        script += "list s, delete, 0\n";
+        expected.erase(expected.begin());
+      }
+    }
+    script += "listbox box;1;1;50;50\nlist box, assign, s\n";
+    std::string items;
+    for (const std::string& item : expected) items += (items.empty() ? "" : "|") + item;
+    const std::string out = Transcript(script + "info end\n", {"--dump"});
+    EXPECT_EQ(out.substr(0, out.find("info: end")), shown) << script;
+    EXPECT_NE(out.find("items=[" + items + "]"), std::string::npos) << script << out;
+  }
 }
 
 }  // namespace

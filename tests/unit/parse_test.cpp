@@ -96,3 +96,30 @@ TEST(Parse, Errors) {
 
 }  // namespace
 }  // namespace zr
+
+namespace zr {
+namespace {
+
+// The list is cut at ";" outside quotes as FieldAt cuts it, entry after entry in one pass:
+// an empty entry ends it, and the pieces start again from the text's beginning.
+TEST(Parse, TheListIsCutEntryAfterEntry) {
+  EXPECT_EQ(test::Transcript("parse %X;%Y;%X;%Y;%X;, a b\n"
+                             "info [%X] [%Y]\n"
+                             "parse  ;%Q, a\n"
+                             "parse \" %A ; %B ;; %C\", a b c\n"
+                             "info [%A] [%B]\n"
+                             "parse %A;%B;%A;%B;%A, 1:2:3\n"
+                             "info [%A] [%B]\n"
+                             "parse \"%A;\"\";%B\"\";%C\", p q r\n"
+                             "info [%A] [%B]\n"),
+            "info: [a] [b]\ninfo: [a] [b]\ninfo: [2] [1]\n"
+            "error: ERROR - Variable \"%B\"\"\" must be one character long\\r\\nLine: 8\n"
+            "exit: 0\n");
+  // A long list is cut in one pass.
+  std::string list;
+  for (int i = 0; i < 30000; ++i) list += i % 2 == 0 ? "%A;" : "%B;";
+  EXPECT_EQ(test::Transcript("parse " + list + ", 1 2 3\ninfo %A %B\n"), "info: 2 3\nexit: 0\n");
+}
+
+}  // namespace
+}  // namespace zr

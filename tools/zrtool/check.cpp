@@ -176,6 +176,11 @@ struct Block {
   bool sawElse = false;
 };
 
+// The fields of a command line as the checker prepares them, numbered from 1.
+struct PreparedFields {
+  PerField<std::string> field;
+};
+
 class Checker {
  public:
   Checker(std::string_view text, const std::string& directory, Files& files)
@@ -209,8 +214,8 @@ class Checker {
   void CheckCommand(const LineShape& shape);
   void CheckUnknownCommand(const LineShape& shape);
   void CheckAssignment(const LineShape& shape);
-  void CheckDialog(const CommandArgs& args, bool evaluate);
-  void CheckList(const CommandArgs& args, bool optionKnown);
+  void CheckDialog(const PreparedFields& args, bool evaluate);
+  void CheckList(const PreparedFields& args, bool optionKnown);
   // After both passes: what needs the whole script.
   void Finish();
 
@@ -574,7 +579,7 @@ void Checker::CheckCommand(const LineShape& shape) {
       evaluate = false;
     }
   }
-  CommandArgs args;
+  PreparedFields args;
   PerField<bool> known{};
   bool quotesFailed = false;
   for (int f = 1; f <= row.fieldCount; ++f) {
@@ -695,7 +700,7 @@ void Checker::CheckCommand(const LineShape& shape) {
   }
 }
 
-void Checker::CheckDialog(const CommandArgs& args, bool evaluate) {
+void Checker::CheckDialog(const PreparedFields& args, bool evaluate) {
   const std::string sub = LowerAscii(args.field[1]);
   const auto& subs = DialogSubcommands();
   const auto it = std::find_if(subs.begin(), subs.end(),
@@ -753,7 +758,7 @@ void Checker::CheckDialog(const CommandArgs& args, bool evaluate) {
 
 // "create" makes a named list; the target of every other list subcommand is a combo box, a
 // list box or a named list that some line of the script makes.
-void Checker::CheckList(const CommandArgs& args, bool optionKnown) {
+void Checker::CheckList(const PreparedFields& args, bool optionKnown) {
   const std::string sub = LowerAscii(args.field[2]);
   if (sub == "create") {
     // The list is made in the list table, which tells a full table or an unknown option.

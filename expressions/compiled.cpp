@@ -1,0 +1,420 @@
+// The compiler of evaluated texts and the walk that evaluates them. The compiler reads a text
+// as the evaluation scans it and records, in order, what the scan meets: the plain text, each
+// reference, each call (cut into its arguments by the row of its function) and the first
+// fault, after which the scan would stop. A call's evaluated arguments are compiled when they
+// are first evaluated, so that a text is compiled only as deep as its evaluation goes.
+#include "expressions/compiled.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "expressions/evaluate.h"
+#include "expressions/functions.h"
+#include "expressions/variables.h"
+#include "interpreter/blocks.h"
+#include "interpreter/errors.h"
+#include "interpreter/text.h"
+
+namespace zr {
+
+namespace {
+
+enum class PieceKind : std::uint32_t { Text, Variable, Call, Fault };
+
+// What the scan meets. Text: [a] is where it starts in the base, [length] how long it is.
+// Variable: [a] is the byte that names it, or kNoName for a "%" that ends the text, and
+// [length] is its slot plus one once a run has found it (a slot stays its variable's). Call:
+// [a] is the call's index. Fault: [a] is the fault's index.
+struct Piece {
+  std::uint32_t a = 0;
+  std::uint32_t length : 30 = 0;
+  PieceKind kind : 2 = PieceKind::Text;
+};
+constexpr std::uint32_t kNoName = 256;
+constexpr std::uint32_t kLongestPiece = (1u << 30) - 1;
+
+enum class FaultKind : std::uint8_t { Quotation, Parenthesis, Syntax, UnknownFunction };
+
+// A fault of the text; an unknown function keeps where its name stands.
+struct Fault {
+  FaultKind kind;
+  std::uint32_t at = 0;
+  std::uint32_t length = 0;
+};
+
+// A call: the row of its function (its index in the table) and its arguments.
+struct Call {
+  std::uint8_t row = 0;
+  std::uint8_t count = 0;
+  std::uint32_t firstArgument = 0;
+};
+
+// How far an argument has been worked out.
+enum class ArgState : std::uint32_t {
+  Fixed,     // not evaluated: its text as prepared
+  Pending,   // evaluated, not compiled yet: its text as the evaluation receives it
+  Compiled,  // evaluated: the expression [x], [y] (first piece, count)
+  Plain,     // evaluated, with nothing in it to replace: its text is its value
+};
+
+// An argument as cut: its text in the base, or for a text longer than a length field holds,
+// its place among the store's long texts (with kLongText as its length). For a Fixed or
+// Plain one, [x] is the number it converts to and [y] says whether it passes the numeric
+// test (1), converts (2) and is that number's decimal digits (4).
+struct Argument {
+  std::uint32_t at = 0;
+  std::uint32_t length : 29 = 0;
+  ArgState state : 3 = ArgState::Fixed;
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+};
+static_assert(sizeof(Piece) == 8 && sizeof(Argument) == 16, "compiled lines stay small");
+constexpr std::uint32_t kLongText = (1u << 29) - 1;
+
+constexpr std::uint32_t kNumeric = 1, kConverts = 2, kWhole = 4;
+
+// What the numeric test and the integer conversion make of [text], worked out once.
+void KnowNumber(std::string_view text, Argument& arg) {
+  arg.y = IsNumericText(text) ? kNumeric : 0;
+  arg.x = 0;
+  // A conversion that fails here fails again, with its message, when the argument is
+  // converted.
+  if (const std::optional<std::int32_t> number = TryToInteger(text)) {
+    arg.x = static_cast<std::uint32_t>(*number);
+    arg.y |= kConverts;
+    if (text == DecimalText(*number)) arg.y |= kWhole;
+  }
+}
+
+// The position of the first "%" or "@" in [s] from [from] on, or the end of [s].
+size_t NextSpecial(std::string_view s, size_t from) {
+  while (from < s.size() && s[from] != '%' && s[from] != '@') ++from;
+  return from;
+}
+
+// The group at the start of [text] as ParenGroup finds it, or nothing where ParenGroup
+// reports the parenthesis error.
+std::optional<std::string_view> GroupOf(std::string_view text) {
+  const std::string_view s = TrimSpaces(text);
+  int depth = 1;
+  for (size_t i = 1; i < s.size(); ++i) {
+    if (s[i] == '(') ++depth;
+    if (s[i] == ')' && --depth == 0) return s.substr(0, i + 1);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+struct CompiledExpressions::Store {
+  explicit Store(std::string_view b) : base(b) {}
+
+  std::string_view base;
+  Blocks<Piece> pieces;
+  Blocks<Call> calls;
+  Blocks<Argument> arguments;
+  std::vector<Fault> faults;
+  std::vector<std::string_view> longTexts;
+
+  std::uint32_t At(std::string_view part) const {
+    return static_cast<std::uint32_t>(part.data() - base.data());
+  }
+  std::string_view TextAt(std::uint32_t at, std::uint32_t length) const {
+    return std::string_view(base.data() + at, length);
+  }
+  // The text of argument [arg].
+  std::string_view TextOf(const Argument& arg) const {
+    if (arg.length == kLongText) return longTexts[arg.at];
+    return TextAt(arg.at, arg.length);
+  }
+  // [arg] takes [text] as its text.
+  void SetText(Argument& arg, std::string_view text) {
+    if (text.size() >= kLongText) {
+      arg.at = static_cast<std::uint32_t>(longTexts.size());
+      arg.length = kLongText;
+      longTexts.push_back(text);
+      return;
+    }
+    // An empty text may lie anywhere; it is kept at the start of the base.
+    arg.at = text.empty() ? 0 : At(text);
+    arg.length = static_cast<std::uint32_t>(text.size());
+  }
+
+  void AddText(std::string_view text, std::uint32_t first) {
+    while (!text.empty()) {
+      const std::uint32_t length =
+          static_cast<std::uint32_t>(std::min<size_t>(text.size(), kLongestPiece));
+      // Plain text right after plain text that ends where it starts is one piece.
+      if (pieces.size() > first) {
+        Piece& last = pieces[pieces.size() - 1];
+        if (last.kind == PieceKind::Text && last.a + last.length == At(text) &&
+            last.length + length <= kLongestPiece) {
+          last.length += length;
+          text.remove_prefix(length);
+          continue;
+        }
+      }
+      pieces.Add(Piece{At(text), length, PieceKind::Text});
+      text.remove_prefix(length);
+    }
+  }
+  void AddFault(FaultKind kind, std::string_view where = {}) {
+    faults.push_back(
+        Fault{kind, where.empty() ? 0 : At(where), static_cast<std::uint32_t>(where.size())});
+    pieces.Add(Piece{static_cast<std::uint32_t>(faults.size() - 1), 0, PieceKind::Fault});
+  }
+
+  // The call of [row] with the argument text [whole] cut as the row says; false when an
+  // argument's quotes fault (which is then the piece instead of the call).
+  bool AddCall(const FunctionRow& row, std::string_view whole) {
+    std::array<std::string_view, kMaxArgs> fields;
+    SplitFields(whole, ',', fields);
+    std::array<Argument, kMaxArgs> cut{};
+    for (size_t i = 0; i < row.args.size(); ++i) {
+      const ArgSpec& spec = row.args[i];
+      const std::string_view raw =
+          spec.field == W ? whole : fields[static_cast<size_t>(spec.field - 1)];
+      std::string_view text = raw;
+      switch (spec.prep) {
+        case Prep::R: break;
+        case Prep::T: text = TrimSpaces(raw); break;
+        case Prep::Q:
+        case Prep::QE: {
+          const std::optional<std::string_view> unquoted = TryUnquoted(raw);
+          if (!unquoted) {
+            AddFault(FaultKind::Quotation);
+            return false;
+          }
+          text = *unquoted;
+          break;
+        }
+        case Prep::E: break;
+      }
+      Argument& arg = cut[i];
+      SetText(arg, text);
+      if (spec.prep == Prep::E || spec.prep == Prep::QE) {
+        arg.state = ArgState::Pending;
+      } else {
+        arg.state = ArgState::Fixed;
+        KnowNumber(text, arg);
+      }
+    }
+    Call call;
+    call.row = static_cast<std::uint8_t>(&row - FunctionTable().data());
+    call.count = static_cast<std::uint8_t>(row.args.size());
+    call.firstArgument = arguments.size();
+    for (size_t i = 0; i < row.args.size(); ++i) arguments.Add(cut[i]);
+    pieces.Add(Piece{calls.Add(call), 0, PieceKind::Call});
+    return true;
+  }
+
+  ExpressionRef Compile(std::string_view text) {
+    ExpressionRef ref{pieces.size(), 0};
+    const std::optional<std::string_view> unquoted = TryUnquoted(text);
+    if (!unquoted) {
+      AddFault(FaultKind::Quotation);
+    } else {
+      Scan(*unquoted, ref.first);
+    }
+    ref.count = pieces.size() - ref.first;
+    return ref;
+  }
+
+  // The scan of the evaluation over [s], from left to right.
+  void Scan(std::string_view s, std::uint32_t first) {
+    size_t i = 0;
+    while (i < s.size()) {
+      const char c = s[i];
+      if (c == '%' && (i == 0 || s[i - 1] != '\\')) {
+        const std::uint32_t name =
+            i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : kNoName;
+        pieces.Add(Piece{name, 0, PieceKind::Variable});
+        i += 2;
+      } else if (c == '@') {
+        const std::string_view rest = s.substr(i);
+        const std::string_view name = HeadWord(rest);
+        const std::string_view after = rest.substr(name.size());
+        const std::optional<std::string_view> group = GroupOf(after);
+        if (!group) return AddFault(FaultKind::Parenthesis);
+        // The group ends with its ")"; it must begin with "(".
+        if (group->front() != '(') return AddFault(FaultKind::Syntax);
+        const FunctionRow* row = FindFunction(name);
+        if (row == nullptr) return AddFault(FaultKind::UnknownFunction, name);
+        if (!AddCall(*row, group->substr(1, group->size() - 2))) return;
+        // Blanks between the name and its group are passed over with the call.
+        i += name.size() + after.find_first_not_of(' ') + group->size();
+      } else {
+        const size_t next = NextSpecial(s, i + 1);
+        AddText(s.substr(i, next - i), first);
+        i = next;
+      }
+    }
+  }
+
+  [[noreturn]] void Raise(Interpreter& in, const Fault& fault) {
+    switch (fault.kind) {
+      case FaultKind::Quotation: ReportError(in, "ERROR - Quotation error");
+      case FaultKind::Parenthesis:
+        ReportError(in, "ERROR - Syntax error - too few/many parenthesis");
+      case FaultKind::Syntax: ReportError(in, "ERROR - Syntax error");
+      case FaultKind::UnknownFunction:
+        ReportError(in, "ERROR - Unknown function \"" +
+                            LowerAscii(TrimSpaces(TextAt(fault.at, fault.length))) + "\"");
+    }
+    ReportError(in, "ERROR - Syntax error");
+  }
+
+  // The variable of a reference [piece]; `ERROR - Variable "{name}" not found` when none.
+  const VariableEntry& VariableOf(Interpreter& in, Piece& piece) {
+    if (piece.length != 0) return VariableAt(in, static_cast<int>(piece.length - 1));
+    if (piece.a != kNoName && piece.a != ' ') {
+      const int slot = VariableSlot(in, static_cast<char>(piece.a));
+      if (slot >= 0) {
+        piece.length = static_cast<std::uint32_t>(slot + 1);
+        return VariableAt(in, slot);
+      }
+    }
+    const char byte = static_cast<char>(piece.a);
+    const std::string_view name =
+        piece.a == kNoName ? std::string_view() : std::string_view(&byte, 1);
+    const int slot = FindVariable(in, name);
+    if (slot < 0) GetVariable(in, name);  // reports the name as not found
+    return VariableAt(in, slot);
+  }
+  std::string_view TextOfVariable(Interpreter& in, Piece& piece) {
+    const VariableEntry& variable = VariableOf(in, piece);
+    return VariableText(in, static_cast<int>(&variable - in.state.VariableTable.data()));
+  }
+
+  // The value of the variable of reference [piece]: a number kept as a number.
+  void VariableValue(Interpreter& in, Piece& piece, Value& out) {
+    const VariableEntry& variable = VariableOf(in, piece);
+    if (!variable.hasNumber) return out.SetView(variable.value);
+    if (!variable.textWritten) return out.SetNumber(variable.number);
+    out.SetKnownView(variable.value, true, true, true, variable.number);
+  }
+
+  // The value of one [piece] on its own.
+  void EvaluatePiece(Interpreter& in, Piece& piece, Value& out) {
+    switch (piece.kind) {
+      case PieceKind::Text: out.SetView(TextAt(piece.a, piece.length)); return;
+      case PieceKind::Variable: return VariableValue(in, piece, out);
+      case PieceKind::Call: EvaluateCall(in, piece.a, out); return;
+      case PieceKind::Fault: Raise(in, faults[piece.a]);
+    }
+  }
+
+  // [piece]'s text appended to [text], unless the text would grow past the longest text.
+  void AppendPiece(Interpreter& in, Piece& piece, std::string& text) {
+    const auto append = [&](std::string_view part) {
+      CheckTextLength(in, text.size() + part.size());
+      text.append(part);
+    };
+    switch (piece.kind) {
+      case PieceKind::Text: return append(TextAt(piece.a, piece.length));
+      case PieceKind::Variable: return append(TextOfVariable(in, piece));
+      case PieceKind::Call: {
+        Value result;
+        EvaluateCall(in, piece.a, result);
+        return append(result.Text());
+      }
+      case PieceKind::Fault: Raise(in, faults[piece.a]);
+    }
+  }
+
+  void EvaluatePieces(Interpreter& in, std::uint32_t first, std::uint32_t count, Value& out) {
+    if (count == 0) return out.SetView({});
+    if (count == 1) return EvaluatePiece(in, pieces[first], out);
+    std::string& text = out.Own();
+    for (std::uint32_t i = 0; i < count; ++i) AppendPiece(in, pieces[first + i], text);
+  }
+
+  // The text of a Fixed or Plain argument [arg], with what is known of it.
+  void KnownView(const Argument& arg, Value& out) const {
+    out.SetKnownView(TextOf(arg), (arg.y & kNumeric) != 0, (arg.y & kConverts) != 0,
+                     (arg.y & kWhole) != 0, static_cast<std::int32_t>(arg.x));
+  }
+
+  // Compiles evaluated argument [arg], the first time it is evaluated.
+  [[gnu::noinline]] void CompileArgument(Argument& arg) {
+    const ExpressionRef e = Compile(TextOf(arg));
+    const bool plain = e.count == 0 || (e.count == 1 && pieces[e.first].kind == PieceKind::Text);
+    if (plain) {
+      SetText(arg, e.count == 0 ? std::string_view()
+                                : TextAt(pieces[e.first].a, pieces[e.first].length));
+      arg.state = ArgState::Plain;
+      KnowNumber(TextOf(arg), arg);
+    } else {
+      arg.state = ArgState::Compiled;
+      arg.x = e.first;
+      arg.y = e.count;
+    }
+  }
+
+  // The value of evaluated argument [arg]: one level deeper.
+  void EvaluateArgument(Interpreter& in, Argument& arg, Value& out) {
+    GuardStack(in);
+    if (arg.state == ArgState::Pending) CompileArgument(arg);
+    if (arg.state == ArgState::Plain) return KnownView(arg, out);
+    if (arg.y == 1) {
+      // A reference or a call alone, the common cases, without a further call.
+      Piece& piece = pieces[arg.x];
+      if (piece.kind == PieceKind::Variable) return VariableValue(in, piece, out);
+      if (piece.kind == PieceKind::Call) return EvaluateCall(in, piece.a, out);
+      return EvaluatePiece(in, piece, out);
+    }
+    EvaluatePieces(in, arg.x, arg.y, out);
+  }
+
+  // The call [index]: its arguments evaluated in their order, then the row's checks,
+  // conversions and routine.
+  void EvaluateCall(Interpreter& in, std::uint32_t index, Value& out) {
+    const Call call = calls[index];
+    static_assert(kMaxArgs <= ValueFrames::kFrameSize, "a call's arguments fit its frame");
+    const ValueFrames::Frame frame(in.callValues);
+    Value* const values = frame.values();
+    for (std::uint32_t i = 0; i < call.count; ++i) {
+      Argument& arg = arguments[call.firstArgument + i];
+      if (arg.state == ArgState::Fixed) {
+        KnownView(arg, values[i]);
+      } else {
+        EvaluateArgument(in, arg, values[i]);
+      }
+    }
+    CallRoutineAt(in, call.row, values, out);
+  }
+};
+
+CompiledExpressions::CompiledExpressions(std::string_view base)
+    : store_(std::make_unique<Store>(base)) {}
+CompiledExpressions::~CompiledExpressions() = default;
+
+ExpressionRef CompiledExpressions::Compile(std::string_view text) { return store_->Compile(text); }
+
+void CompiledExpressions::Evaluate(Interpreter& in, ExpressionRef e, Value& out) {
+  GuardStack(in);
+  Store& store = *store_;
+  if (e.count == 1) {
+    Piece& piece = store.pieces[e.first];
+    if (piece.kind == PieceKind::Call) return store.EvaluateCall(in, piece.a, out);
+  }
+  store.EvaluatePieces(in, e.first, e.count, out);
+}
+
+void CompiledExpressions::EvaluateFrom(Interpreter& in, ExpressionRef e, std::uint32_t from,
+                                       Value& out) {
+  store_->EvaluatePieces(in, e.first + from, e.count - from, out);
+}
+
+bool CompiledExpressions::IsVariable(ExpressionRef e, std::uint32_t index, char& name) const {
+  if (index >= e.count) return false;
+  const Piece& piece = store_->pieces[e.first + index];
+  if (piece.kind != PieceKind::Variable || piece.a == kNoName || piece.a == ' ') return false;
+  name = static_cast<char>(piece.a);
+  return true;
+}
+
+}  // namespace zr

@@ -1,0 +1,153 @@
+// A value as evaluation gives it: a text, or a whole number whose text is made only when it
+// is needed. Every value is a text to the script; a number is the text of its decimal
+// digits, so that nothing a script can see depends on which of the two a value is.
+#pragma once
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interpreter/text.h"
+
+namespace zr {
+
+class Value {
+ public:
+  Value() = default;
+  ~Value() {
+    if (hasOwn_) OwnText().~basic_string();
+  }
+  Value(const Value&) = delete;
+  Value& operator=(const Value&) = delete;
+
+  // A view of [text] (a variable's value or the script's text), which stays as it is while
+  // the value is used.
+  void SetView(std::string_view text) {
+    kind_ = Kind::View;
+    view_ = text;
+    known_ = false;
+  }
+  // A view of [text], known to pass the numeric test or not, to convert to [number] when
+  // [converts], and to be the decimal digits of [number] when [whole].
+  void SetKnownView(std::string_view text, bool numeric, bool converts, bool whole,
+                    std::int32_t number) {
+    SetView(text);
+    known_ = true;
+    numeric_ = numeric;
+    converts_ = converts;
+    whole_ = whole;
+    number_ = number;
+  }
+  // The whole number [number].
+  void SetNumber(std::int32_t number) {
+    kind_ = Kind::Number;
+    number_ = number;
+    digits_ = 0;
+  }
+  // A text of the value's own, emptied, for the caller to fill.
+  std::string& Own() {
+    std::string& text = MakeOwn();
+    text.clear();
+    return text;
+  }
+  // [text] as the value's own text.
+  void SetOwn(std::string&& text) { MakeOwn() = std::move(text); }
+
+  bool IsNumber() const { return kind_ == Kind::Number; }
+  bool IsOwn() const { return kind_ == Kind::Own; }
+  // The text of the value; a number's decimal digits are written on first need.
+  std::string_view Text() {
+    switch (kind_) {
+      case Kind::View: return view_;
+      case Kind::Own: return OwnText();
+      case Kind::Number: break;
+    }
+    if (digits_ == 0)
+      digits_ = static_cast<std::uint8_t>(
+          std::to_chars(digit_, digit_ + sizeof digit_, number_).ptr - digit_);
+    return std::string_view(digit_, digits_);
+  }
+  // Whether the text passes IsNumericText.
+  bool Numeric() {
+    if (kind_ == Kind::Number) return true;
+    if (kind_ == Kind::View && known_) return numeric_;
+    return IsNumericText(Text());
+  }
+  // The text by the integer conversion (ToInteger), which throws as it does.
+  std::int32_t Integer() {
+    if (kind_ == Kind::Number || (kind_ == Kind::View && known_ && converts_)) return number_;
+    return ToInteger(Text());
+  }
+  // Whether the text is known to be the decimal digits of a whole number, Whole().
+  bool IsWhole() const {
+    return kind_ == Kind::Number || (kind_ == Kind::View && known_ && whole_);
+  }
+  std::int32_t Whole() const { return number_; }
+  // Moves the value's own text out; for a value that IsOwn.
+  std::string TakeOwn() { return std::move(OwnText()); }
+
+ private:
+  enum class Kind : std::uint8_t { View, Number, Own };
+
+  std::string& OwnText() { return *std::launder(reinterpret_cast<std::string*>(own_)); }
+  // The own text, made on first need and kept for the value's next own text.
+  std::string& MakeOwn() {
+    if (!hasOwn_) {
+      new (own_) std::string();
+      hasOwn_ = true;
+    }
+    kind_ = Kind::Own;
+    return OwnText();
+  }
+
+  // The members that a kind of value does not use stay unset.
+  Kind kind_ = Kind::View;
+  // For a view: whether its numeric test, its conversion and its being the digits of a
+  // number are known beforehand.
+  bool known_ = false;
+  bool numeric_;
+  bool converts_;
+  bool whole_;
+  bool hasOwn_ = false;
+  std::uint8_t digits_;
+  std::int32_t number_;
+  char digit_[11];
+  std::string_view view_;
+  alignas(std::string) unsigned char own_[sizeof(std::string)];
+};
+
+// The values of the calls being evaluated, one frame of four per level of nesting, kept
+// from one call to the next so that nothing is made anew for a call and the values' own
+// texts keep their buffers.
+class ValueFrames {
+ public:
+  static constexpr std::size_t kFrameSize = 4;
+  // The frame of a call, taken until it ends.
+  class Frame {
+   public:
+    explicit Frame(ValueFrames& frames) : frames_(frames) {
+      if (frames.depth_ == frames.frames_.size())
+        frames.frames_.push_back(std::make_unique<std::array<Value, kFrameSize>>());
+      values_ = frames.frames_[frames.depth_++]->data();
+    }
+    ~Frame() { --frames_.depth_; }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+    Value* values() const { return values_; }
+
+   private:
+    ValueFrames& frames_;
+    Value* values_;
+  };
+
+ private:
+  std::vector<std::unique_ptr<std::array<Value, kFrameSize>>> frames_;
+  std::size_t depth_ = 0;
+};
+
+}  // namespace zr

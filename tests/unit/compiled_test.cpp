@@ -1,0 +1,408 @@
+// The compiled evaluation against the textual one, which a reference evaluator here does as
+// the language describes it: a scan of the text from left to right that replaces references
+// and calls as it meets them. The same expressions, run as script lines, must give the same
+// value, or the same error on the same line, after the same prompts in the same order.
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <array>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "expressions/evaluate.h"
+#include "expressions/functions.h"
+#include "expressions/variables.h"
+#include "interpreter/errors.h"
+#include "interpreter/run.h"
+#include "interpreter/text.h"
+#include "platform/errors.h"
+#include "platform/headless/fixed_clock.h"
+#include "platform/headless/headless_toolkit.h"
+#include "platform/posix/posix_platform.h"
+#include "tests/common/temp_dir.h"
+#include "tests/unit/harness.h"
+
+namespace zr {
+namespace {
+
+// --- the reference: the textual evaluation, one scan per evaluated text ---
+
+std::string ReferenceEvaluate(Interpreter& in, std::string_view text);
+
+std::string ReferenceCall(Interpreter& in, std::string_view name, std::string_view group) {
+  const std::string_view key = TrimSpaces(name);
+  const std::string_view g = TrimSpaces(group);
+  if (g.size() < 2 || g.front() != '(' || g.back() != ')') ReportError(in, "ERROR - Syntax error");
+  const std::string_view whole = g.substr(1, g.size() - 2);
+  const FunctionRow* row = FindFunction(key);
+  if (row == nullptr) ReportError(in, "ERROR - Unknown function \"" + LowerAscii(key) + "\"");
+  // Every argument is cut and cleaned first, then the evaluated ones are evaluated.
+  std::array<std::string_view, 4> fields;
+  SplitFields(whole, ',', fields);
+  std::array<std::string_view, 4> cut;
+  const size_t count = row->args.size();
+  for (size_t i = 0; i < count; ++i) {
+    const ArgSpec& arg = row->args[i];
+    const std::string_view raw =
+        arg.field == W ? whole : fields[static_cast<size_t>(arg.field - 1)];
+    switch (arg.prep) {
+      case Prep::R: cut[i] = raw; break;
+      case Prep::T: cut[i] = TrimSpaces(raw); break;
+      case Prep::Q:
+      case Prep::QE: cut[i] = Unquoted(in, raw); break;
+      case Prep::E: cut[i] = raw; break;
+    }
+  }
+  std::array<std::string, 4> texts;
+  for (size_t i = 0; i < count; ++i) {
+    const Prep prep = row->args[i].prep;
+    texts[i] =
+        prep == Prep::E || prep == Prep::QE ? ReferenceEvaluate(in, cut[i]) : std::string(cut[i]);
+  }
+  // The checks, conversions and routine as the row says, on the texts as texts.
+  std::array<Value, 4> values;
+  for (size_t i = 0; i < count; ++i) values[i].SetView(texts[i]);
+  Value result;
+  CallRoutine(in, *row, std::span<Value>(values.data(), count), result);
+  return std::string(result.Text());
+}
+
+std::string ReferenceEvaluate(Interpreter& in, std::string_view text) {
+  GuardStack(in);
+  const std::string_view s = Unquoted(in, text);
+  // No text grows past the longest text, however it grows.
+  const auto append = [&](std::string& result, std::string_view piece) {
+    CheckTextLength(in, result.size() + piece.size());
+    result += piece;
+  };
+  std::string result;
+  size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (c == '%' && (i == 0 || s[i - 1] != '\\')) {
+      append(result, GetVariable(in, i + 1 < s.size() ? s.substr(i + 1, 1) : ""));
+      i += 2;
+    } else if (c == '@') {
+      const std::string_view rest = s.substr(i);
+      const std::string_view name = HeadWord(rest);
+      const std::string_view after = rest.substr(name.size());
+      const std::string_view group = ParenGroup(in, after);
+      append(result, ReferenceCall(in, name, group));
+      i += name.size() + after.find_first_not_of(' ') + group.size();
+    } else {
+      append(result, s.substr(i, 1));
+      ++i;
+    }
+  }
+  return result;
+}
+
+// --- one interpreter in a scratch directory ---
+
+// The lines every case starts with: texts, numbers kept as numbers, a list.
+const std::vector<std::string> kSetup = {
+    "%A = x",        "%B = 12",         "%C = \" -3 \"",    "%D = \"a,b\"",
+    "%E = \\%A",     "%N = @sum(3, 4)", "%M = @sum(%N, 0)", "%S = ab(c)d",
+    "list l,create", "list l,add,one",  "%L = abcdefgh",
+};
+
+class Session {
+ public:
+  // [longest]: the longest text of the session's runs.
+  explicit Session(size_t longest = kLongestText)
+      : toolkit_(out_, out_, files_),
+        shell_(toolkit_),
+        platform_{files_, ini_, shell_, process_, clock_, toolkit_},
+        in_(platform_, ScriptSource{dir_.File("s.zr"), false, false}) {
+    in_.longestText = longest;
+  }
+
+  // Runs [lines] after the setup lines; what happened: the transcript, then the outcome.
+  std::string Run(const std::vector<std::string>& lines, const std::string& show) {
+    std::string script;
+    for (const std::string& line : kSetup) script += line + "\r\n";
+    for (const std::string& line : lines) script += line + "\r\n";
+    dir_.Write("s.zr", script);
+    std::string outcome;
+    try {
+      Start(in_, "");
+      outcome = "value [" + GetVariable(in_, show) + "]";
+    } catch (const ScriptError& error) {
+      outcome = "error " + error.Message() + " on " + std::to_string(error.Line());
+    } catch (const PlatformError& error) {
+      outcome = "platform error " + error.Message();
+    }
+    return out_.str() + outcome;
+  }
+
+  // The setup lines, then [expression] by the reference, as the right side of the line after
+  // them, assigned to [name]; told as Run tells it.
+  std::string Reference(const std::string& name, const std::string& expression) {
+    dir_.Write("s.zr", [] {
+      std::string script;
+      for (const std::string& line : kSetup) script += line + "\r\n";
+      return script;
+    }());
+    Start(in_, "");
+    std::string outcome;
+    in_.state.CurrentLine = static_cast<std::int32_t>(kSetup.size());
+    try {
+      const std::string value = ReferenceEvaluate(in_, expression);
+      AssignVariable(in_, name, value);
+      outcome = "value [" + GetVariable(in_, name) + "]";
+    } catch (const ScriptError& error) {
+      outcome = "error " + error.Message() + " on " + std::to_string(error.Line());
+    } catch (const PlatformError& error) {
+      outcome = "platform error " + error.Message();
+    }
+    return out_.str() + outcome;
+  }
+
+ private:
+  test::TempDir dir_;
+  PosixFiles files_;
+  PosixIniFiles ini_{files_};
+  PosixProcess process_{0, nullptr};
+  FixedClock clock_{LocalTime{}};
+  std::ostringstream out_;
+  HeadlessToolkit toolkit_;
+  HeadlessShell shell_;
+  Platform platform_;
+  Interpreter in_;
+};
+
+// [expression] as the right side of an assignment to Z, compiled and by the reference.
+void ExpectSame(const std::string& expression) {
+  const std::string compiled = Session().Run({"%Z = " + expression}, "Z");
+  const std::string reference = Session().Reference("Z", expression);
+  EXPECT_EQ(compiled, reference) << "expression: " << expression;
+}
+
+TEST(CompiledEvaluation, GivesWhatTheTextualScanGives) {
+  for (const char* expression : {
+           // Quotes: a pair, a quote at one end only, quotes inside, a lone quote.
+           "\"x\"",
+           "\"x",
+           "x\"",
+           "\"\"x\"\"",
+           "\"a\"b\"",
+           "\"",
+           "\" \"",
+           // References: "\%", a "%" at the end, a blank name, a missing variable, case.
+           "\\%A",
+           "a\\%A%A",
+           "%\\%A",
+           "x%",
+           "% x",
+           "%Q",
+           "%a%B",
+           "%E%A",
+           "%%A",
+           "\\%",
+           // Calls whose group follows blanks, unknown names, groups that never close.
+           "@len (abc)",
+           "@len   (a b)",
+           "@LEN(ab)",
+           "@Foo(1)",
+           "@foo",
+           "@cr",
+           "@cr()x",
+           "@len(abc",
+           "@len(abc))",
+           "a@b",
+           "@len x)",
+           "@len(a(b)c)",
+           "@len(\"(\")",
+           // Nested groups with quotes: commas inside quotes and nested calls.
+           "@sum(@sum(1,2),3)",
+           "@sum(\"@sum(1,2)\",3)",
+           "@len(\"a,b\")",
+           "@len(%D)",
+           "@upper(\"%A\")x",
+           "@substr(\"a,b,c\", 2, 3)",
+           "@len(\"\"x\"\")",
+           // Side effects before a fault: the prompts to the left are shown first.
+           "@ask(one)@len(abc",
+           "@ask(one)@foo(1)",
+           "@ask(one)@ask(two)",
+           "@ask(one)%Q",
+           "@sum(@ask(a), @ask(b))",
+           "@equal(@ask(a), x, \"y)",
+           "@ask(one)\"",
+           "\"@ask(one)",
+           "@input(first, %A)@input(second, %B)",
+           // Numbers that travel as numbers, and the texts they stand for.
+           "@sum(%N, 1)",
+           "@sum(%N, %B)%N",
+           "@equal(%N, 7)",
+           "@equal(%N, \" 7\")",
+           "@greater(%N, %B)",
+           "@diff(%M, %N)",
+           "@sum(%C, 1)",
+           "@sum(x, 1)",
+           "@diff(1.5, 1)",
+           "@sum(2147483647, 1)",
+           "@div(-2147483648, -1)",
+           "@chr(@sum(64, 1))",
+           "@len(%N)",
+           "@sum(\" 1\", 2)",
+           "@sum(+1, 2)",
+           "@sum($10, 1)",
+           "@equal(+7, %N)",
+           "@equal(07, %N)",
+           "@fadd(%N, 0.5)",
+           "@fsqt(%N)",
+           "@format(%N, 8.2)",
+           "@item(l, @diff(%N, 7))",
+           "@strdel(%S, @sum(1, 1), 1)",
+           "@numeric(%N)",
+           "@asc(%N)",
+           "@not(@equal(%N, 7))",
+       })
+    ExpectSame(expression);
+}
+
+// Random texts of the pieces that evaluation treats apart, compiled and by the reference.
+std::string RandomText(std::mt19937& random, int depth) {
+  static const std::vector<std::string> plain = {
+      "a",  "1",  "12", "-3", " ",  "x y",   ",",   "\\%A",    "%A",  "%a", "%B", "%N", "%Q", "%",
+      "% ", "\"", "(",  ")",  "\\", "@cr()", "@cr", "@foo(1)", "a@b", "%D", "%E", "7",  "0",  "$1"};
+  static const std::vector<std::string> names = {
+      "@sum",  "@len",     "@upper", "@ask", "@equal",  "@greater", "@diff",
+      "@trim", "@numeric", "@asc",   "@chr", "@substr", "@input",   "@LEN",
+      "@Sum",  "@not",     "@both",  "@pos", "@prod"};
+  const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  std::string text;
+  const size_t parts = 1 + pick(3);
+  for (size_t p = 0; p < parts; ++p) {
+    if (depth > 0 && pick(3) == 0) {
+      text += names[pick(names.size())];
+      if (pick(4) == 0) text += " ";
+      text += "(";
+      const size_t args = pick(4);
+      for (size_t a = 0; a < args; ++a) {
+        if (a > 0) text += pick(6) == 0 ? " , " : ",";
+        std::string arg = RandomText(random, depth - 1);
+        if (pick(4) == 0) arg = "\"" + arg + "\"";
+        if (pick(12) == 0) arg = "\"" + arg;
+        text += arg;
+      }
+      if (pick(10) != 0) text += ")";
+      if (pick(12) == 0) text += ")";
+    } else {
+      text += plain[pick(plain.size())];
+    }
+  }
+  if (pick(6) == 0) text = "\"" + text + "\"";
+  return text;
+}
+
+TEST(CompiledEvaluation, GivesWhatTheTextualScanGivesForRandomTexts) {
+  std::mt19937 random(20241221);
+  for (int i = 0; i < 1500; ++i) {
+    std::string expression = RandomText(random, 3);
+    // The assignment line is cut at its first "=" outside quotes; none is made here.
+    ExpectSame(expression);
+    if (HasFailure()) break;
+  }
+}
+
+// An assignment whose right side starts with its own variable appends to the value where it
+// stands; what it gives, and what an error in the rest leaves, are the textual ones.
+TEST(CompiledEvaluation, AppendingToAVariableGivesTheTextualValue) {
+  for (const char* rest : {"y", "%A", "%A%A", "@len(%A)x", "x@len(%A)", "@ask(a)", "%Q", "@len(x",
+                           "\\%A", "%", "@sum(%N, 1)"}) {
+    for (const char* variable : {"A", "N", "a"}) {
+      const std::string expression = std::string("%") + variable + rest;
+      const std::string compiled =
+          Session().Run({std::string("%") + variable + " = " + expression}, variable);
+      const std::string reference = Session().Reference(variable, expression);
+      EXPECT_EQ(compiled, reference) << expression;
+    }
+  }
+}
+
+// Deep nesting gives what the textual scan gives, the prompts before it included; past what
+// the stack holds, both report it instead of running out of stack.
+TEST(CompiledEvaluation, NestingGoesAsDeepAsTheTextualScanGoes) {
+  const auto nested = [](int depth) {
+    std::string deep;
+    for (int i = 0; i < depth; ++i) deep += "@trim(";
+    deep += "@ask(x)";
+    for (int i = 0; i < depth; ++i) deep += ")";
+    return deep;
+  };
+  for (int depth : {255, 256, 257, 1000}) {
+    ExpectSame(nested(depth));
+    ExpectSame("@ask(first)" + nested(depth));
+  }
+  // On a stack of 256 KB, a hundred thousand levels are refused by both.
+  pthread_attr_t attributes;
+  ASSERT_EQ(::pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(::pthread_attr_setstacksize(&attributes, 256u << 10), 0);
+  pthread_t thread;
+  static const std::string deep = "@ask(first)" + nested(100000);
+  auto body = [](void*) -> void* {
+    const std::string compiled = Session().Run({"%Z = " + deep}, "Z");
+    const std::string reference = Session().Reference("Z", deep);
+    EXPECT_EQ(compiled, reference);
+    EXPECT_NE(compiled.find("nested too deeply"), std::string::npos) << compiled;
+    return nullptr;
+  };
+  ASSERT_EQ(::pthread_create(&thread, &attributes, body, nullptr), 0);
+  ::pthread_join(thread, nullptr);
+  ::pthread_attr_destroy(&attributes);
+}
+
+// Texts are refused past the longest text, compiled as by the reference: every way a text
+// grows, with the longest text lowered to 16 bytes.
+TEST(CompiledEvaluation, TheLongestTextIsKeptAsTheTextualScanKeepsIt) {
+  for (const char* expression : {"%L%L", "%L%Lx", "%L@lower(%L)x", "%L 12345678", "x@len(%L%L)",
+                                 "@strins(%L, 3, %L)", "@strins(%L, 3, %Lx)"}) {
+    Session compiled(16), reference(16);
+    EXPECT_EQ(compiled.Run({"%Z = " + std::string(expression)}, "Z"),
+              reference.Reference("Z", expression))
+        << expression;
+  }
+  Session appended(16), textual(16);
+  const std::string refused = appended.Run({"%L = %L%Lx"}, "L");
+  EXPECT_EQ(refused, textual.Reference("L", "%L%Lx"));
+  EXPECT_NE(refused.find("Text too long"), std::string::npos) << refused;
+}
+
+// A command line's fields are prepared in its row's order, each the first time the line runs:
+// a quote at one end of a field is reported where its step stands, after the evaluations
+// before it and before those after it. The transcripts are those of the textual preparation.
+TEST(CompiledCommands, PrepareTheirFieldsInTheRowsOrder) {
+  const std::vector<std::string> answers = {"--answer", "yes", "--answer", "yes", "--answer", "no",
+                                            "--answer", "yes", "--answer", "yes"};
+  const struct {
+    const char* script;
+    const char* transcript;
+  } cases[] = {
+      {"inifile open,x.ini\ninifile write, @ask(s), @ask(k), @ask(v)\nlist l, create\n"
+       "list l, add, @ask(a), @ask(b)\ninfo [@count(l)] @item(l, 0)\nfile copy, \"a, @ask(x)\n",
+       "ask: v -> yes\nask: k -> yes\nask: s -> no\nask: b -> yes\nask: a -> yes\n"
+       "info: [1] -10\nerror: ERROR - Quotation error\\r\\nLine: 6\nexit: 0\n"},
+      {"runh @ask(p) , @ask(q)\nfile copy, @ask(one), \"@ask(two)\"\n",
+       "ask: q -> yes\nask: p -> yes\nrun hidden: -10 [-10] []\nask: two -> no\n"
+       "ask: one -> yes\napplication-error: File not found\nexit: 1\n"},
+      {"directory change, \"@ask(dir)\n", "error: ERROR - Quotation error\\r\\nLine: 1\nexit: 0\n"},
+      {"%A = 5\ninfo  (%A) @ask(info)\ntitle \"@ask(t)\n",
+       "ask: info -> yes\ninfo: (5) -10\nerror: ERROR - Quotation error\\r\\nLine: 3\nexit: 0\n"},
+      {"%I = 0\nrepeat\n%I = @sum(%I, 1)\nbreak  @ask(b)\nuntil @equal(%I, 3)\n",
+       "application-error: '' is not a valid integer value\nexit: 1\n"},
+      {"parse \"%A;%B\", \"a b c\"\ninfo %A %B\nparse %A;%B, @ask(src)\ninfo [%A] [%B]\n"
+       "parse \"%A;%B, x\n",
+       "info: a b\nask: src -> yes\ninfo: [] [10]\n"
+       "error: ERROR - Quotation error\\r\\nLine: 5\nexit: 0\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(test::Transcript(c.script, answers), c.transcript) << c.script;
+}
+
+}  // namespace
+}  // namespace zr
