@@ -25,7 +25,7 @@ _zrtool() {
   local i files=()
   for ((i = 2; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      --click | --type | --select | --check | --answer) ((i++)) ;;
+      --click | --type | --select | --check | --answer | --runtime) ((i++)) ;;
       -*) ;;
       *) files+=("${COMP_WORDS[i]}") ;;
     esac
@@ -33,8 +33,10 @@ _zrtool() {
 
   case $command in
     pack)
-      if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '--embed --no-relaunch --force --help' -- "$cur")
+      if [ "$prev" = --runtime ]; then
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      elif [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W '--embed --no-relaunch --runtime --force --help' -- "$cur")
       elif [ ${#files[@]} -eq 0 ]; then
         mapfile -t COMPREPLY < <(compgen -f -X '!*.[zZ][rR]' -- "$cur"; compgen -d -- "$cur")
       else
