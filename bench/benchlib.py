@@ -74,6 +74,31 @@ class Bench:
         """One contestant per zr version: [make](name, build_dir) gives the contestant."""
         return [make(name, directory) for name, directory in self.versions]
 
+    def zr_tests(self, script):
+        """One contestant per zr version, running `zrtool test` on [script](size), the name
+        of a script written into the scratch directory."""
+        return self.zr_versions(lambda name, d: Contestant(
+            name, lambda s, d=d: [tool(d), "test", self.path(script(s))]))
+
+    def compare(self, title, zrs, peers, sizes, per_unit, unit_name, targets=None, more=None):
+        """Measures [zrs] and [peers] together and prints their table, each zr's ratio to
+        each peer (against [targets] by the peer's name), [more](zr, peer, costs) for any
+        further ratios, each zr's growth per doubling, and the first zr's ratio to the
+        second (a baseline). Gives the costs."""
+        everyone = zrs + peers
+        costs = self.measure(everyone, sizes)
+        self.table(title, everyone, sizes, costs, per_unit, unit_name)
+        for z in zrs:
+            for p in peers:
+                self.ratios(z, p, sizes, costs, (targets or {}).get(p.name))
+                if more:
+                    more(z, p, costs)
+            if len(sizes) > 1:
+                self.growth(z, sizes, costs)
+        if len(zrs) > 1:
+            self.ratios(zrs[0], zrs[1], sizes, costs)
+        return costs
+
     def once(self, command, env=None):
         """The cost of one run of [command]: seconds of wall time, or instructions."""
         if self.args.instructions:

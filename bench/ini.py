@@ -6,7 +6,7 @@ over:
     python3 bench/ini.py [BUILD_DIR] [--runs N] [--instructions] [--baseline DIR] [--quick]
 Target: a growth factor per doubling of at most 2.2.
 """
-from benchlib import Bench, Contestant, crlf, have, tool
+from benchlib import Bench, Contestant, crlf, have
 
 bench = Bench(__doc__)
 sizes = [500, 1000] if bench.args.quick else [500, 1000, 2000]
@@ -29,17 +29,8 @@ bench.write("ini.tcl", "proc readall {file n} {\n"
             "  for {set i 0} {$i < $n} {incr i} { set v [dict get $d s,k$i] }; return $v }\n"
             "for {set r 0} {$r < 10} {incr r} { set v [readall [lindex $argv 0] [lindex $argv 1]] }\n"
             "puts $v\n")
-zrs = bench.zr_versions(lambda name, d: Contestant(
-    name, lambda s, d=d: [tool(d), "test", bench.path(f"ini{s}.zr")]))
+zrs = bench.zr_tests(lambda s: f"ini{s}.zr")
 peers = [Contestant("tclsh", lambda s: ["tclsh", bench.path("ini.tcl"),
                                         bench.path(f"keys{s}.ini"), str(s)])] \
     if have("tclsh") else []
-everyone = zrs + peers
-costs = bench.measure(everyone, sizes)
-bench.table("ini reads, ten times", everyone, sizes, costs, lambda s: s * 10, "read")
-for z in zrs:
-    for p in peers:
-        bench.ratios(z, p, sizes, costs)
-    bench.growth(z, sizes, costs)
-if len(zrs) > 1:
-    bench.ratios(zrs[0], zrs[1], sizes, costs)
+bench.compare("ini reads, ten times", zrs, peers, sizes, lambda s: s * 10, "read")

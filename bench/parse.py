@@ -8,7 +8,7 @@ Target: a growth factor per doubling of at most 2.2.
 """
 import string
 
-from benchlib import Bench, Contestant, crlf, have, tool
+from benchlib import Bench, Contestant, crlf, have
 
 bench = Bench(__doc__)
 sizes = [10000, 20000] if bench.args.quick else [10000, 20000, 40000]
@@ -25,17 +25,8 @@ bench.write("parse.tcl", "proc cut {file n} { set f [open $file]; set t [read $f
             "    set v[expr {$i % 25}] $piece; incr i; if {$i == $n} break }; return $i }\n"
             "for {set r 0} {$r < 10} {incr r} { set c [cut [lindex $argv 0] [lindex $argv 1]] }\n"
             "puts $c\n")
-zrs = bench.zr_versions(lambda name, d: Contestant(
-    name, lambda s, d=d: [tool(d), "test", bench.path(f"parse{s}.zr")]))
+zrs = bench.zr_tests(lambda s: f"parse{s}.zr")
 peers = [Contestant("tclsh", lambda s: ["tclsh", bench.path("parse.tcl"),
                                         bench.path(f"parse{s}.txt"), str(s)])] \
     if have("tclsh") else []
-everyone = zrs + peers
-costs = bench.measure(everyone, sizes)
-bench.table("parse, ten times", everyone, sizes, costs, lambda s: s * 10, "target")
-for z in zrs:
-    for p in peers:
-        bench.ratios(z, p, sizes, costs)
-    bench.growth(z, sizes, costs)
-if len(zrs) > 1:
-    bench.ratios(zrs[0], zrs[1], sizes, costs)
+bench.compare("parse, ten times", zrs, peers, sizes, lambda s: s * 10, "target")

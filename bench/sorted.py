@@ -5,7 +5,7 @@
     python3 bench/sorted.py [BUILD_DIR] [--runs N] [--instructions] [--baseline DIR] [--quick]
 Target: a growth factor per doubling of at most 2.2.
 """
-from benchlib import Bench, Contestant, crlf, have, tool
+from benchlib import Bench, Contestant, crlf, have
 
 bench = Bench(__doc__)
 sizes = [10000, 20000] if bench.args.quick else [10000, 20000, 40000]
@@ -19,16 +19,7 @@ bench.write("sorted.tcl", "proc fill {n} { set l {}; set k 1\n"
             "    set k [expr {($k * 1103515245 + 12345) & 0xFFFFFFFF}]; lappend l k$k }\n"
             "  return [llength [lsort -unique -nocase $l]] }\n"
             "puts [fill [lindex $argv 0]]\n")
-zrs = bench.zr_versions(lambda name, d: Contestant(
-    name, lambda s, d=d: [tool(d), "test", bench.path(f"sorted{s}.zr")]))
+zrs = bench.zr_tests(lambda s: f"sorted{s}.zr")
 peers = [Contestant("tclsh", lambda s: ["tclsh", bench.path("sorted.tcl"), str(s)])] \
     if have("tclsh") else []
-everyone = zrs + peers
-costs = bench.measure(everyone, sizes)
-bench.table("sorted adds", everyone, sizes, costs, lambda s: s, "add")
-for z in zrs:
-    for p in peers:
-        bench.ratios(z, p, sizes, costs)
-    bench.growth(z, sizes, costs)
-if len(zrs) > 1:
-    bench.ratios(zrs[0], zrs[1], sizes, costs)
+bench.compare("sorted adds", zrs, peers, sizes, lambda s: s, "add")

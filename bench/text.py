@@ -5,7 +5,7 @@
     python3 bench/text.py [BUILD_DIR] [--runs N] [--instructions] [--baseline DIR] [--quick]
 Targets: a growth factor per doubling of at most 2.2, and 200 KB within 3 times tclsh.
 """
-from benchlib import Bench, Contestant, crlf, have, tool
+from benchlib import Bench, Contestant, crlf, have
 
 bench = Bench(__doc__)
 chunk = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ" * 2
@@ -22,20 +22,11 @@ bench.write("text.tcl", "proc build {n} { for {set r 0} {$r < 10} {incr r} { set
                         "  for {set i 0} {$i < $n} {incr i} "
                         f"{{ append s {chunk} }} }}; return [string length $s] }}\n"
                         "puts [build [lindex $argv 0]]\n")
-zrs = bench.zr_versions(lambda name, d: Contestant(
-    name, lambda s, d=d: [tool(d), "test", bench.path(f"text{s}.zr")]))
+zrs = bench.zr_tests(lambda s: f"text{s}.zr")
 peers = [Contestant("tclsh", lambda s: ["tclsh", bench.path("text.tcl"), str(s)])] \
     if have("tclsh") else []
-everyone = zrs + peers
-costs = bench.measure(everyone, sizes)
-bench.table("text building, ten times (sizes in appends of 100 bytes; 512 are 50 KB)", everyone,
-            sizes, costs, lambda s: s * 10, "append")
-for z in zrs:
-    for p in peers:
-        three = [s for s in sizes if s * 100 // 1024 == 200]
-        bench.ratios(z, p, sizes, costs)
-        if three:
-            bench.ratios(z, p, three, costs, 3.0)
-    bench.growth(z, sizes, costs)
-if len(zrs) > 1:
-    bench.ratios(zrs[0], zrs[1], sizes, costs)
+# 200 KB within three times tclsh.
+three = [s for s in sizes if s * 100 // 1024 == 200]
+bench.compare("text building, ten times (sizes in appends of 100 bytes; 512 are 50 KB)", zrs,
+              peers, sizes, lambda s: s * 10, "append",
+              more=lambda z, p, costs: three and bench.ratios(z, p, three, costs, 3.0))

@@ -12,16 +12,6 @@ namespace zr {
 
 namespace {
 
-// The system's own window text, whatever its length.
-std::string WindowText(HWND window) {
-  const int length = GetWindowTextLengthA(window);
-  if (length <= 0) return {};
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  const int got = GetWindowTextA(window, text.data(), length + 1);
-  text.resize(static_cast<size_t>(std::max(got, 0)));
-  return text;
-}
-
 // Where a box stands: over its owner while the owner is shown, else in the middle of the
 // screen's work area.
 void CentreOver(HWND box, HWND owner) {

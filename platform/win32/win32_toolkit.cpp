@@ -68,15 +68,6 @@ class FlagScope {
   bool old_;
 };
 
-std::string WindowText(HWND window) {
-  const int length = GetWindowTextLengthA(window);
-  if (length <= 0) return {};
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  const int got = GetWindowTextA(window, text.data(), length + 1);
-  text.resize(static_cast<size_t>(std::max(got, 0)));
-  return text;
-}
-
 bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != text.npos; }
 
 // Whether the keyboard focus is on [window] or on a window inside it (a combo box's field).

@@ -246,20 +246,19 @@ TEST(Win32SelfReplacement, TheTemporaryCopyRetriesUntilTheRunningTargetEndsThenR
     TempDir dir;
     const std::string target = dir.File("app.exe");
     const std::string replaced = dir.File("replaced");
+    const std::string temporary = dir.File(c.temporaryName);
+    Pack(dir, "info the temporary copy must not run its script\r\n", temporary);
+    const std::string newer = ReadBytes(temporary);
     // The program to be replaced still runs from its file, which the system keeps from
-    // being deleted meanwhile.
+    // being deleted meanwhile. It lingers long enough to outlast the first second of the
+    // copy, and ends well within the 5 seconds the copy tries for.
     ASSERT_TRUE(::CopyFileA(ZR_RECORD_ARGS_PATH, target.c_str(), TRUE));
-    // It lingers long enough to outlast the packing and the first second of the copy, even
-    // on a loaded machine.
     test::Started old = test::Launch(
-        target, {}, {{"ZR_RECORD_FILE", dir.File("record")}, {"ZR_RECORD_LINGER", "6"}});
+        target, {}, {{"ZR_RECORD_FILE", dir.File("record")}, {"ZR_RECORD_LINGER", "3"}});
     ASSERT_TRUE(old.valid());
     ASSERT_TRUE(Eventually([&] { return Exists(dir.File("record")); }));
     if (c.readOnlyTarget) MakeReadOnly(target);
     WriteScriptFileFor(target, MarkingScript(replaced));
-    const std::string temporary = dir.File(c.temporaryName);
-    Pack(dir, "info the temporary copy must not run its script\r\n", temporary);
-    const std::string newer = ReadBytes(temporary);
 
     test::Started copy = test::Launch(temporary, {target});
     std::this_thread::sleep_for(1s);
