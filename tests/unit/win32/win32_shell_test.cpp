@@ -49,17 +49,21 @@ struct Record {
   std::string show;
 };
 
-// The record in [file], once it appears (at most a minute: a loaded machine starts wine's
-// programs slowly).
+// The record in [file], once it appears whole (at most a minute: a loaded machine starts
+// wine's programs slowly). A record that cannot be opened or read whole yet, while the
+// system still finishes its renaming, is read again.
 std::optional<Record> AwaitRecord(const std::string& file) {
-  for (int i = 0; i < 6000 && ::GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::string> texts;
-  for (std::string text; std::getline(in, text, '\0');) texts.push_back(text);
-  if (texts.size() < 4 || !texts.back().starts_with("show=")) return std::nullopt;
-  return Record{texts[2], Args(texts.begin() + 3, texts.end() - 1), texts.back().substr(5)};
+  for (int i = 0; i < 6000; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+    if (::GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) continue;
+    std::vector<std::string> texts;
+    for (std::string text; std::getline(in, text, '\0');) texts.push_back(text);
+    if (texts.size() < 4 || !texts.back().starts_with("show=")) continue;
+    return Record{texts[2], Args(texts.begin() + 3, texts.end() - 1), texts.back().substr(5)};
+  }
+  ADD_FAILURE() << "no whole record in " << file;
+  return std::nullopt;
 }
 
 // An interpreter whose shell is the real Windows shell; its boxes go to a transcript.
