@@ -71,7 +71,8 @@ struct Argument {
   std::uint32_t x = 0;
   std::uint32_t y = 0;
 };
-static_assert(sizeof(Piece) == 8 && sizeof(Argument) == 16, "compiled lines stay small");
+static_assert(sizeof(Piece) == 8 && sizeof(Call) == 8 && sizeof(Argument) == 16,
+              "compiled lines stay small");
 constexpr std::uint32_t kLongText = (1u << 29) - 1;
 
 constexpr std::uint32_t kNumeric = 1, kConverts = 2, kWhole = 4;
@@ -113,6 +114,7 @@ struct CompiledExpressions::Store {
   explicit Store(std::string_view b) : base(b) {}
 
   std::string_view base;
+  const RowCaller* callers = RowCallers();
   Blocks<Piece> pieces;
   Blocks<Call> calls;
   Blocks<Argument> arguments;
@@ -354,18 +356,20 @@ struct CompiledExpressions::Store {
     }
   }
 
-  // The value of evaluated argument [arg]: one level deeper.
+  // The value of evaluated argument [arg]: one level deeper, which asks the stack first where
+  // it goes deeper still (a text or a reference alone ends there).
   void EvaluateArgument(Interpreter& in, Argument& arg, Value& out) {
-    GuardStack(in);
     if (arg.state == ArgState::Pending) CompileArgument(arg);
     if (arg.state == ArgState::Plain) return KnownView(arg, out);
     if (arg.y == 1) {
       // A reference or a call alone, the common cases, without a further call.
       Piece& piece = pieces[arg.x];
       if (piece.kind == PieceKind::Variable) return VariableValue(in, piece, out);
+      GuardStack(in);
       if (piece.kind == PieceKind::Call) return EvaluateCall(in, piece.a, out);
       return EvaluatePiece(in, piece, out);
     }
+    GuardStack(in);
     EvaluatePieces(in, arg.x, arg.y, out);
   }
 
@@ -384,7 +388,7 @@ struct CompiledExpressions::Store {
         EvaluateArgument(in, arg, values[i]);
       }
     }
-    CallRoutineAt(in, call.row, values, out);
+    callers[call.row](in, values, out);
   }
 };
 

@@ -303,18 +303,10 @@ void CallRowAt(Interpreter& in, Value* args, Value& result) {
         ...);
   }
   (std::make_index_sequence<row.args.size()>());
+  // The routine writes the result as it gives it, which is as the row says.
   constexpr auto routine = row.routine.call;
-  FnValue value = routine(in, converted);
-  if constexpr (row.result == ResultCode::Decimal) {
-    result.SetNumber(std::get<std::int32_t>(value));
-  } else if constexpr (row.result == ResultCode::TwoDecimals) {
-    result.SetOwn(FormatReal(2, 2, std::get<Real>(value)));
-  } else {
-    result.SetOwn(std::get<std::string>(std::move(value)));
-  }
+  routine(in, converted, result);
 }
-
-using RowCaller = void (*)(Interpreter&, Value*, Value&);
 
 template <size_t... I>
 constexpr std::array<RowCaller, sizeof...(I)> MakeCallers(std::index_sequence<I...>) {
@@ -330,8 +322,6 @@ void CallRoutine(Interpreter& in, const FunctionRow& row, std::span<Value> args,
   kCallers[static_cast<size_t>(&row - kFunctions)](in, args.data(), result);
 }
 
-void CallRoutineAt(Interpreter& in, std::size_t index, Value* args, Value& result) {
-  kCallers[index](in, args, result);
-}
+const RowCaller* RowCallers() { return kCallers.data(); }
 
 }  // namespace zr

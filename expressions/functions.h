@@ -8,7 +8,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "interpreter/fixed_list.h"
 #include "interpreter/real.h"
@@ -65,13 +64,12 @@ struct FnArgs {
   std::array<long double, kMaxArgs> real;
 };
 
-using FnValue = std::variant<std::string, std::int32_t, Real>;
-
-// A routine as a row calls it: [call] hands it the prepared arguments it takes, in order;
-// [takes] and [gives] say what its own signature takes (Text, Integer or Real per argument)
-// and what it gives (Text, Decimal or TwoDecimals for a text, an integer or a real).
+// A routine as a row calls it: [call] hands it the prepared arguments it takes, in order,
+// and writes what it gives into the result; [takes] and [gives] say what its own signature
+// takes (Text, Integer or Real per argument) and what it gives (Text, Decimal or TwoDecimals
+// for a text, an integer or a real), which is how the result is written.
 struct RoutineRef {
-  FnValue (*call)(Interpreter&, const FnArgs&);
+  void (*call)(Interpreter&, const FnArgs&, Value&);
   FixedList<Conv, kMaxArgs> takes;
   ResultCode gives;
 };
@@ -95,7 +93,9 @@ bool CheckPasses(const CheckSpec& check, std::string_view text);
 // Runs the checks of [row] on its prepared arguments [args] in their order, converts them
 // and calls the routine; [result] receives what the routine gives, written as the row says.
 void CallRoutine(Interpreter& in, const FunctionRow& row, std::span<Value> args, Value& result);
-// CallRoutine for the row at [index] of FunctionTable, with [args] as many as it takes.
-void CallRoutineAt(Interpreter& in, std::size_t index, Value* args, Value& result);
+// CallRoutine for one row, with [args] as many as the row takes.
+using RowCaller = void (*)(Interpreter& in, Value* args, Value& result);
+// The RowCallers of the rows of FunctionTable, in its order.
+const RowCaller* RowCallers();
 
 }  // namespace zr

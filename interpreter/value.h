@@ -76,12 +76,12 @@ class Value {
   bool Numeric() {
     if (kind_ == Kind::Number) return true;
     if (kind_ == Kind::View && known_) return numeric_;
-    return IsNumericText(Text());
+    return NumericText();
   }
   // The text by the integer conversion (ToInteger), which throws as it does.
   std::int32_t Integer() {
     if (kind_ == Kind::Number || (kind_ == Kind::View && known_ && converts_)) return number_;
-    return ToInteger(Text());
+    return IntegerOfText();
   }
   // Whether the text is known to be the decimal digits of a whole number, Whole().
   bool IsWhole() const {
@@ -95,6 +95,9 @@ class Value {
   enum class Kind : std::uint8_t { View, Number, Own };
 
   std::string& OwnText() { return *std::launder(reinterpret_cast<std::string*>(own_)); }
+  // Numeric and Integer where nothing is known beforehand: from the text.
+  [[gnu::noinline]] bool NumericText() { return IsNumericText(Text()); }
+  [[gnu::noinline]] std::int32_t IntegerOfText() { return ToInteger(Text()); }
   // The own text, made on first need and kept for the value's next own text.
   std::string& MakeOwn() {
     if (!hasOwn_) {
