@@ -55,15 +55,16 @@ struct Call {
 // How far an argument has been worked out.
 enum class ArgState : std::uint32_t {
   Fixed,     // not evaluated: its text as prepared
+  Plain,     // evaluated, with nothing in it to replace: its text is its value
+  Variable,  // evaluated, a reference alone: [x] is the byte that names it, [y] its slot
+             // plus one once a run has found it (as for a piece)
   Pending,   // evaluated, not compiled yet: its text as the evaluation receives it
   Compiled,  // evaluated: the expression [x], [y] (first piece, count)
-  Plain,     // evaluated, with nothing in it to replace: its text is its value
 };
 
 // An argument as cut: its text in the base, or for a text longer than a length field holds,
 // its place among the store's long texts (with kLongText as its length). For a Fixed or
-// Plain one, [x] is the number it converts to and [y] says whether it passes the numeric
-// test (1), converts (2) and is that number's decimal digits (4).
+// Plain one, [x] is the number it converts to and [y] holds the Value::Facts of its text.
 struct Argument {
   std::uint32_t at = 0;
   std::uint32_t length : 29 = 0;
@@ -75,18 +76,16 @@ static_assert(sizeof(Piece) == 8 && sizeof(Call) == 8 && sizeof(Argument) == 16,
               "compiled lines stay small");
 constexpr std::uint32_t kLongText = (1u << 29) - 1;
 
-constexpr std::uint32_t kNumeric = 1, kConverts = 2, kWhole = 4;
-
 // What the numeric test and the integer conversion make of [text], worked out once.
 void KnowNumber(std::string_view text, Argument& arg) {
-  arg.y = IsNumericText(text) ? kNumeric : 0;
+  arg.y = IsNumericText(text) ? Value::kNumeric : 0;
   arg.x = 0;
   // A conversion that fails here fails again, with its message, when the argument is
   // converted.
   if (const std::optional<std::int32_t> number = TryToInteger(text)) {
     arg.x = static_cast<std::uint32_t>(*number);
-    arg.y |= kConverts;
-    if (text == DecimalText(*number)) arg.y |= kWhole;
+    arg.y |= Value::kConverts;
+    if (text == DecimalText(*number)) arg.y |= Value::kWhole;
   }
 }
 
@@ -269,41 +268,53 @@ struct CompiledExpressions::Store {
     ReportError(in, "ERROR - Syntax error");
   }
 
-  // The variable of a reference [piece]; `ERROR - Variable "{name}" not found` when none.
-  const VariableEntry& VariableOf(Interpreter& in, Piece& piece) {
-    if (piece.length != 0) return VariableAt(in, static_cast<int>(piece.length - 1));
-    if (piece.a != kNoName && piece.a != ' ') {
-      const int slot = VariableSlot(in, static_cast<char>(piece.a));
+  // The slot of the variable that a reference names by the byte [name] (kNoName for a "%"
+  // that ends the text), for [known] its slot plus one once a run has found it, which is
+  // then kept in it (a slot stays its variable's); `ERROR - Variable "{name}" not found`
+  // when none.
+  static int SlotOf(Interpreter& in, std::uint32_t name, std::uint32_t& known) {
+    if (known != 0) return static_cast<int>(known - 1);
+    return FindSlot(in, name, known);
+  }
+  [[gnu::noinline]] static int FindSlot(Interpreter& in, std::uint32_t name, std::uint32_t& known) {
+    if (name != kNoName && name != ' ') {
+      const int slot = VariableSlot(in, static_cast<char>(name));
       if (slot >= 0) {
-        piece.length = static_cast<std::uint32_t>(slot + 1);
-        return VariableAt(in, slot);
+        known = static_cast<std::uint32_t>(slot + 1);
+        return slot;
       }
     }
-    const char byte = static_cast<char>(piece.a);
-    const std::string_view name =
-        piece.a == kNoName ? std::string_view() : std::string_view(&byte, 1);
-    const int slot = FindVariable(in, name);
-    if (slot < 0) GetVariable(in, name);  // reports the name as not found
-    return VariableAt(in, slot);
+    const char byte = static_cast<char>(name);
+    const std::string_view text = name == kNoName ? std::string_view() : std::string_view(&byte, 1);
+    const int slot = FindVariable(in, text);
+    if (slot < 0) GetVariable(in, text);  // reports the name as not found
+    return slot;
+  }
+  // The variable of a reference [piece].
+  static int SlotOf(Interpreter& in, Piece& piece) {
+    if (piece.length != 0) return static_cast<int>(piece.length - 1);
+    std::uint32_t known = 0;
+    const int slot = FindSlot(in, piece.a, known);
+    piece.length = known;
+    return slot;
   }
   std::string_view TextOfVariable(Interpreter& in, Piece& piece) {
-    const VariableEntry& variable = VariableOf(in, piece);
-    return VariableText(in, static_cast<int>(&variable - in.state.VariableTable.data()));
+    return VariableText(in, SlotOf(in, piece));
   }
 
-  // The value of the variable of reference [piece]: a number kept as a number.
-  void VariableValue(Interpreter& in, Piece& piece, Value& out) {
-    const VariableEntry& variable = VariableOf(in, piece);
+  // The value of the variable in [slot]: a number kept as a number.
+  static void VariableValue(Interpreter& in, int slot, Value& out) {
+    const VariableEntry& variable = VariableAt(in, slot);
     if (!variable.hasNumber) return out.SetView(variable.value);
     if (!variable.textWritten) return out.SetNumber(variable.number);
-    out.SetKnownView(variable.value, true, true, true, variable.number);
+    out.SetKnownView(variable.value, Value::kAllFacts, variable.number);
   }
 
   // The value of one [piece] on its own.
   void EvaluatePiece(Interpreter& in, Piece& piece, Value& out) {
     switch (piece.kind) {
       case PieceKind::Text: out.SetView(TextAt(piece.a, piece.length)); return;
-      case PieceKind::Variable: return VariableValue(in, piece, out);
+      case PieceKind::Variable: return VariableValue(in, SlotOf(in, piece), out);
       case PieceKind::Call: EvaluateCall(in, piece.a, out); return;
       case PieceKind::Fault: Raise(in, faults[piece.a]);
     }
@@ -336,19 +347,23 @@ struct CompiledExpressions::Store {
 
   // The text of a Fixed or Plain argument [arg], with what is known of it.
   void KnownView(const Argument& arg, Value& out) const {
-    out.SetKnownView(TextOf(arg), (arg.y & kNumeric) != 0, (arg.y & kConverts) != 0,
-                     (arg.y & kWhole) != 0, static_cast<std::int32_t>(arg.x));
+    out.SetKnownView(TextOf(arg), static_cast<Value::Facts>(arg.y),
+                     static_cast<std::int32_t>(arg.x));
   }
 
   // Compiles evaluated argument [arg], the first time it is evaluated.
   [[gnu::noinline]] void CompileArgument(Argument& arg) {
     const ExpressionRef e = Compile(TextOf(arg));
-    const bool plain = e.count == 0 || (e.count == 1 && pieces[e.first].kind == PieceKind::Text);
-    if (plain) {
+    const PieceKind kind = e.count == 1 ? pieces[e.first].kind : PieceKind::Fault;
+    if (e.count == 0 || kind == PieceKind::Text) {
       SetText(arg, e.count == 0 ? std::string_view()
                                 : TextAt(pieces[e.first].a, pieces[e.first].length));
       arg.state = ArgState::Plain;
       KnowNumber(TextOf(arg), arg);
+    } else if (kind == PieceKind::Variable) {
+      arg.state = ArgState::Variable;
+      arg.x = pieces[e.first].a;
+      arg.y = 0;
     } else {
       arg.state = ArgState::Compiled;
       arg.x = e.first;
@@ -356,20 +371,21 @@ struct CompiledExpressions::Store {
     }
   }
 
-  // The value of evaluated argument [arg]: one level deeper, which asks the stack first where
-  // it goes deeper still (a text or a reference alone ends there).
+  // The value of evaluated argument [arg] that is no Plain one: one level deeper, which asks
+  // the stack first where it goes deeper still (a reference alone ends there).
   void EvaluateArgument(Interpreter& in, Argument& arg, Value& out) {
-    if (arg.state == ArgState::Pending) CompileArgument(arg);
-    if (arg.state == ArgState::Plain) return KnownView(arg, out);
+    if (arg.state == ArgState::Pending) {
+      CompileArgument(arg);
+      if (arg.state == ArgState::Plain) return KnownView(arg, out);
+    }
+    if (arg.state == ArgState::Variable) return VariableValue(in, SlotOf(in, arg.x, arg.y), out);
+    GuardStack(in);
     if (arg.y == 1) {
-      // A reference or a call alone, the common cases, without a further call.
+      // A call alone, the common case, without a further call.
       Piece& piece = pieces[arg.x];
-      if (piece.kind == PieceKind::Variable) return VariableValue(in, piece, out);
-      GuardStack(in);
       if (piece.kind == PieceKind::Call) return EvaluateCall(in, piece.a, out);
       return EvaluatePiece(in, piece, out);
     }
-    GuardStack(in);
     EvaluatePieces(in, arg.x, arg.y, out);
   }
 
@@ -382,7 +398,7 @@ struct CompiledExpressions::Store {
     Value* const values = frame.values();
     for (std::uint32_t i = 0; i < call.count; ++i) {
       Argument& arg = arguments[call.firstArgument + i];
-      if (arg.state == ArgState::Fixed) {
+      if (arg.state <= ArgState::Plain) {
         KnownView(arg, values[i]);
       } else {
         EvaluateArgument(in, arg, values[i]);

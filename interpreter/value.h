@@ -18,6 +18,13 @@ namespace zr {
 
 class Value {
  public:
+  // What is known of a value's text beforehand, as a set of these bits: it passes the numeric
+  // test (IsNumericText), it converts by the integer conversion (ToInteger) to the value's
+  // number, and it is that number's decimal digits. A number has all three.
+  using Facts = std::uint8_t;
+  static constexpr Facts kNumeric = 1, kConverts = 2, kWhole = 4;
+  static constexpr Facts kAllFacts = kNumeric | kConverts | kWhole;
+
   Value() = default;
   ~Value() {
     if (hasOwn_) OwnText().~basic_string();
@@ -32,20 +39,20 @@ class Value {
     view_ = text;
     known_ = false;
   }
-  // A view of [text], known to pass the numeric test or not, to convert to [number] when
-  // [converts], and to be the decimal digits of [number] when [whole].
-  void SetKnownView(std::string_view text, bool numeric, bool converts, bool whole,
-                    std::int32_t number) {
-    SetView(text);
+  // A view of [text], of which [facts] are known, with [number] the number it converts to
+  // when it converts.
+  void SetKnownView(std::string_view text, Facts facts, std::int32_t number) {
+    kind_ = Kind::View;
+    view_ = text;
     known_ = true;
-    numeric_ = numeric;
-    converts_ = converts;
-    whole_ = whole;
+    facts_ = facts;
     number_ = number;
   }
   // The whole number [number].
   void SetNumber(std::int32_t number) {
     kind_ = Kind::Number;
+    known_ = true;
+    facts_ = kAllFacts;
     number_ = number;
     digits_ = 0;
   }
@@ -74,19 +81,16 @@ class Value {
   }
   // Whether the text passes IsNumericText.
   bool Numeric() {
-    if (kind_ == Kind::Number) return true;
-    if (kind_ == Kind::View && known_) return numeric_;
+    if (known_) return (facts_ & kNumeric) != 0;
     return NumericText();
   }
   // The text by the integer conversion (ToInteger), which throws as it does.
   std::int32_t Integer() {
-    if (kind_ == Kind::Number || (kind_ == Kind::View && known_ && converts_)) return number_;
+    if (known_ && (facts_ & kConverts) != 0) return number_;
     return IntegerOfText();
   }
   // Whether the text is known to be the decimal digits of a whole number, Whole().
-  bool IsWhole() const {
-    return kind_ == Kind::Number || (kind_ == Kind::View && known_ && whole_);
-  }
+  bool IsWhole() const { return known_ && (facts_ & kWhole) != 0; }
   std::int32_t Whole() const { return number_; }
   // Moves the value's own text out; for a value that IsOwn.
   std::string TakeOwn() { return std::move(OwnText()); }
@@ -105,17 +109,16 @@ class Value {
       hasOwn_ = true;
     }
     kind_ = Kind::Own;
+    known_ = false;
     return OwnText();
   }
 
   // The members that a kind of value does not use stay unset.
   Kind kind_ = Kind::View;
-  // For a view: whether its numeric test, its conversion and its being the digits of a
-  // number are known beforehand.
+  // Whether [facts_] holds what is known of the text (a number, or a view whose facts were
+  // known beforehand); nothing is known of an own text.
   bool known_ = false;
-  bool numeric_;
-  bool converts_;
-  bool whole_;
+  Facts facts_;
   bool hasOwn_ = false;
   std::uint8_t digits_;
   std::int32_t number_;
