@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "expressions/arguments.h"
 #include "expressions/evaluate.h"
 #include "expressions/functions.h"
 #include "expressions/variables.h"
@@ -52,29 +53,8 @@ struct Call {
   std::uint32_t firstArgument = 0;
 };
 
-// How far an argument has been worked out.
-enum class ArgState : std::uint32_t {
-  Fixed,     // not evaluated: its text as prepared
-  Plain,     // evaluated, with nothing in it to replace: its text is its value
-  Variable,  // evaluated, a reference alone: [x] is the byte that names it, [y] its slot
-             // plus one once a run has found it (as for a piece)
-  Pending,   // evaluated, not compiled yet: its text as the evaluation receives it
-  Compiled,  // evaluated: the expression [x], [y] (first piece, count)
-};
-
-// An argument as cut: its text in the base, or for a text longer than a length field holds,
-// its place among the store's long texts (with kLongText as its length). For a Fixed or
-// Plain one, [x] is the number it converts to and [y] holds the Value::Facts of its text.
-struct Argument {
-  std::uint32_t at = 0;
-  std::uint32_t length : 29 = 0;
-  ArgState state : 3 = ArgState::Fixed;
-  std::uint32_t x = 0;
-  std::uint32_t y = 0;
-};
 static_assert(sizeof(Piece) == 8 && sizeof(Call) == 8 && sizeof(Argument) == 16,
               "compiled lines stay small");
-constexpr std::uint32_t kLongText = (1u << 29) - 1;
 
 // What the numeric test and the integer conversion make of [text], worked out once.
 void KnowNumber(std::string_view text, Argument& arg) {
@@ -109,11 +89,10 @@ std::optional<std::string_view> GroupOf(std::string_view text) {
 
 }  // namespace
 
-struct CompiledExpressions::Store {
-  explicit Store(std::string_view b) : base(b) {}
+struct CompiledExpressions::Store final : ArgumentStore {
+  explicit Store(std::string_view base) : ArgumentStore(base) {}
 
-  std::string_view base;
-  const RowCaller* callers = RowCallers();
+  const RowEvaluator* evaluators = RowEvaluators();
   Blocks<Piece> pieces;
   Blocks<Call> calls;
   Blocks<Argument> arguments;
@@ -121,16 +100,12 @@ struct CompiledExpressions::Store {
   std::vector<std::string_view> longTexts;
 
   std::uint32_t At(std::string_view part) const {
-    return static_cast<std::uint32_t>(part.data() - base.data());
+    return static_cast<std::uint32_t>(part.data() - base_.data());
   }
   std::string_view TextAt(std::uint32_t at, std::uint32_t length) const {
-    return std::string_view(base.data() + at, length);
+    return std::string_view(base_.data() + at, length);
   }
-  // The text of argument [arg].
-  std::string_view TextOf(const Argument& arg) const {
-    if (arg.length == kLongText) return longTexts[arg.at];
-    return TextAt(arg.at, arg.length);
-  }
+  std::string_view LongText(std::uint32_t index) const override { return longTexts[index]; }
   // [arg] takes [text] as its text.
   void SetText(Argument& arg, std::string_view text) {
     if (text.size() >= kLongText) {
@@ -206,8 +181,7 @@ struct CompiledExpressions::Store {
     Call call;
     call.row = static_cast<std::uint8_t>(&row - FunctionTable().data());
     call.count = static_cast<std::uint8_t>(row.args.size());
-    call.firstArgument = arguments.size();
-    for (size_t i = 0; i < row.args.size(); ++i) arguments.Add(cut[i]);
+    call.firstArgument = arguments.AddTogether(std::span(cut).first(row.args.size()));
     pieces.Add(Piece{calls.Add(call), 0, PieceKind::Call});
     return true;
   }
@@ -302,19 +276,11 @@ struct CompiledExpressions::Store {
     return VariableText(in, SlotOf(in, piece));
   }
 
-  // The value of the variable in [slot]: a number kept as a number.
-  static void VariableValue(Interpreter& in, int slot, Value& out) {
-    const VariableEntry& variable = VariableAt(in, slot);
-    if (!variable.hasNumber) return out.SetView(variable.value);
-    if (!variable.textWritten) return out.SetNumber(variable.number);
-    out.SetKnownView(variable.value, Value::kAllFacts, variable.number);
-  }
-
   // The value of one [piece] on its own.
   void EvaluatePiece(Interpreter& in, Piece& piece, Value& out) {
     switch (piece.kind) {
       case PieceKind::Text: out.SetView(TextAt(piece.a, piece.length)); return;
-      case PieceKind::Variable: return VariableValue(in, SlotOf(in, piece), out);
+      case PieceKind::Variable: return VariableValueAt(in, SlotOf(in, piece), out);
       case PieceKind::Call: EvaluateCall(in, piece.a, out); return;
       case PieceKind::Fault: Raise(in, faults[piece.a]);
     }
@@ -338,17 +304,19 @@ struct CompiledExpressions::Store {
     }
   }
 
-  void EvaluatePieces(Interpreter& in, std::uint32_t first, std::uint32_t count, Value& out) {
+  // Evaluate for a frame near the floor of the stack: GuardStack, then the pieces.
+  [[gnu::noinline]] void EvaluateNearFloor(Interpreter& in, std::uint32_t first,
+                                           std::uint32_t count, Value& out) {
+    GuardStack(in);
+    EvaluatePieces(in, first, count, out);
+  }
+
+  [[gnu::noinline]] void EvaluatePieces(Interpreter& in, std::uint32_t first, std::uint32_t count,
+                                        Value& out) {
     if (count == 0) return out.SetView({});
     if (count == 1) return EvaluatePiece(in, pieces[first], out);
     std::string& text = out.Own();
     for (std::uint32_t i = 0; i < count; ++i) AppendPiece(in, pieces[first + i], text);
-  }
-
-  // The text of a Fixed or Plain argument [arg], with what is known of it.
-  void KnownView(const Argument& arg, Value& out) const {
-    out.SetKnownView(TextOf(arg), static_cast<Value::Facts>(arg.y),
-                     static_cast<std::int32_t>(arg.x));
   }
 
   // Compiles evaluated argument [arg], the first time it is evaluated.
@@ -371,14 +339,15 @@ struct CompiledExpressions::Store {
     }
   }
 
-  // The value of evaluated argument [arg] that is no Plain one: one level deeper, which asks
-  // the stack first where it goes deeper still (a reference alone ends there).
-  void EvaluateArgument(Interpreter& in, Argument& arg, Value& out) {
+  // The value of evaluated argument [arg] that is neither Plain nor a variable whose slot is
+  // known: one level deeper, which asks the stack first where it goes deeper still (a
+  // reference alone ends there).
+  void Evaluate(Interpreter& in, Argument& arg, Value& out) override {
     if (arg.state == ArgState::Pending) {
       CompileArgument(arg);
-      if (arg.state == ArgState::Plain) return KnownView(arg, out);
+      if (arg.state == ArgState::Plain) return MakeKnown(arg, out);
     }
-    if (arg.state == ArgState::Variable) return VariableValue(in, SlotOf(in, arg.x, arg.y), out);
+    if (arg.state == ArgState::Variable) return VariableValueAt(in, SlotOf(in, arg.x, arg.y), out);
     GuardStack(in);
     if (arg.y == 1) {
       // A call alone, the common case, without a further call.
@@ -393,18 +362,8 @@ struct CompiledExpressions::Store {
   // conversions and routine.
   void EvaluateCall(Interpreter& in, std::uint32_t index, Value& out) {
     const Call call = calls[index];
-    static_assert(kMaxArgs <= ValueFrames::kFrameSize, "a call's arguments fit its frame");
-    const ValueFrames::Frame frame(in.callValues);
-    Value* const values = frame.values();
-    for (std::uint32_t i = 0; i < call.count; ++i) {
-      Argument& arg = arguments[call.firstArgument + i];
-      if (arg.state <= ArgState::Plain) {
-        KnownView(arg, values[i]);
-      } else {
-        EvaluateArgument(in, arg, values[i]);
-      }
-    }
-    callers[call.row](in, values, out);
+    Argument* const args = call.count == 0 ? nullptr : &arguments[call.firstArgument];
+    evaluators[call.row](in, *this, args, out);
   }
 };
 
@@ -414,11 +373,13 @@ CompiledExpressions::~CompiledExpressions() = default;
 
 ExpressionRef CompiledExpressions::Compile(std::string_view text) { return store_->Compile(text); }
 
+// The stack is asked first; a lone call, the common case, goes straight to its row.
 void CompiledExpressions::Evaluate(Interpreter& in, ExpressionRef e, Value& out) {
-  GuardStack(in);
   Store& store = *store_;
+  if (StackNearFloor(in)) [[unlikely]]
+    return store.EvaluateNearFloor(in, e.first, e.count, out);
   if (e.count == 1) {
-    Piece& piece = store.pieces[e.first];
+    const Piece& piece = store.pieces[e.first];
     if (piece.kind == PieceKind::Call) return store.EvaluateCall(in, piece.a, out);
   }
   store.EvaluatePieces(in, e.first, e.count, out);

@@ -33,6 +33,11 @@ inline void GuardStack(Interpreter& in) {
   if (here < in.stackFloor) [[unlikely]]
     GuardStackBelow(in, here);
 }
+// Whether GuardStack has more to do than its comparison for the calling frame: the frame
+// stands below the floor, or the floor is not worked out yet.
+[[gnu::always_inline]] inline bool StackNearFloor(const Interpreter& in) {
+  return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < in.stackFloor;
+}
 // Reports "ERROR - Text too long" when a text of [length] bytes would be longer than the
 // longest text a run makes (2^31-1 bytes, the largest position a script can name).
 void CheckTextLength(Interpreter& in, std::size_t length);

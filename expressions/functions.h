@@ -16,6 +16,9 @@
 
 namespace zr {
 
+struct Argument;
+class ArgumentStore;
+
 // The most arguments a function takes ("@filedlg" has four).
 inline constexpr std::size_t kMaxArgs = 4;
 // The most checks a function runs before its routine ("@format" has two).
@@ -93,9 +96,10 @@ bool CheckPasses(const CheckSpec& check, std::string_view text);
 // Runs the checks of [row] on its prepared arguments [args] in their order, converts them
 // and calls the routine; [result] receives what the routine gives, written as the row says.
 void CallRoutine(Interpreter& in, const FunctionRow& row, std::span<Value> args, Value& result);
-// CallRoutine for one row, with [args] as many as the row takes.
-using RowCaller = void (*)(Interpreter& in, Value* args, Value& result);
-// The RowCallers of the rows of FunctionTable, in its order.
-const RowCaller* RowCallers();
+// The evaluation of a call of one row from its compiled arguments [args], which [store] holds:
+// each argument made into a value in the row's order, then CallRoutine with them.
+using RowEvaluator = void (*)(Interpreter& in, ArgumentStore& store, Argument* args, Value& result);
+// The RowEvaluators of the rows of FunctionTable, in its order.
+const RowEvaluator* RowEvaluators();
 
 }  // namespace zr

@@ -36,6 +36,14 @@ inline int VariableSlot(const Interpreter& in, char name) {
 inline const VariableEntry& VariableAt(const Interpreter& in, int slot) {
   return in.state.VariableTable[static_cast<size_t>(slot)];
 }
+// The value of the variable in [slot] as [out]: a number kept as the number, else a view of
+// its text (which stays as it is while the value is used).
+[[gnu::always_inline]] inline void VariableValueAt(const Interpreter& in, int slot, Value& out) {
+  const VariableEntry& variable = VariableAt(in, slot);
+  if (!variable.hasNumber) return out.SetView(variable.value);
+  if (!variable.textWritten) return out.SetNumber(variable.number);
+  out.SetKnownView(variable.value, Value::kAllFacts, variable.number);
+}
 // Writes the text of [entry], kept as a number, into its value.
 void WriteNumberText(VariableEntry& entry);
 // The text of the variable in [slot].

@@ -37,22 +37,20 @@ class Value {
   void SetView(std::string_view text) {
     kind_ = Kind::View;
     view_ = text;
-    known_ = false;
+    facts_ = 0;
   }
   // A view of [text], of which [facts] are known, with [number] the number it converts to
   // when it converts.
   void SetKnownView(std::string_view text, Facts facts, std::int32_t number) {
     kind_ = Kind::View;
     view_ = text;
-    known_ = true;
-    facts_ = facts;
+    facts_ = facts | kKnown;
     number_ = number;
   }
   // The whole number [number].
   void SetNumber(std::int32_t number) {
     kind_ = Kind::Number;
-    known_ = true;
-    facts_ = kAllFacts;
+    facts_ = kAllFacts | kKnown;
     number_ = number;
     digits_ = 0;
   }
@@ -81,16 +79,16 @@ class Value {
   }
   // Whether the text passes IsNumericText.
   bool Numeric() {
-    if (known_) return (facts_ & kNumeric) != 0;
+    if ((facts_ & kKnown) != 0) return (facts_ & kNumeric) != 0;
     return NumericText();
   }
   // The text by the integer conversion (ToInteger), which throws as it does.
   std::int32_t Integer() {
-    if (known_ && (facts_ & kConverts) != 0) return number_;
+    if ((facts_ & kConverts) != 0) return number_;
     return IntegerOfText();
   }
   // Whether the text is known to be the decimal digits of a whole number, Whole().
-  bool IsWhole() const { return known_ && (facts_ & kWhole) != 0; }
+  bool IsWhole() const { return (facts_ & kWhole) != 0; }
   std::int32_t Whole() const { return number_; }
   // Moves the value's own text out; for a value that IsOwn.
   std::string TakeOwn() { return std::move(OwnText()); }
@@ -109,16 +107,16 @@ class Value {
       hasOwn_ = true;
     }
     kind_ = Kind::Own;
-    known_ = false;
+    facts_ = 0;
     return OwnText();
   }
 
   // The members that a kind of value does not use stay unset.
   Kind kind_ = Kind::View;
-  // Whether [facts_] holds what is known of the text (a number, or a view whose facts were
-  // known beforehand); nothing is known of an own text.
-  bool known_ = false;
-  Facts facts_;
+  // What is known of the text, with kKnown when anything is (a number, or a view whose facts
+  // were known beforehand); nothing is known of an own text.
+  static constexpr Facts kKnown = 8;
+  Facts facts_ = 0;
   bool hasOwn_ = false;
   std::uint8_t digits_;
   std::int32_t number_;
@@ -136,12 +134,12 @@ class ValueFrames {
   // The frame of a call, taken until it ends.
   class Frame {
    public:
-    explicit Frame(ValueFrames& frames) : frames_(frames) {
-      if (frames.depth_ == frames.frames_.size())
-        frames.frames_.push_back(std::make_unique<std::array<Value, kFrameSize>>());
+    [[gnu::always_inline]] explicit Frame(ValueFrames& frames) : frames_(frames) {
+      if (frames.depth_ == frames.made_) [[unlikely]]
+        frames.Grow();
       values_ = frames.frames_[frames.depth_++]->data();
     }
-    ~Frame() { --frames_.depth_; }
+    [[gnu::always_inline]] ~Frame() { --frames_.depth_; }
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
     Value* values() const { return values_; }
@@ -152,7 +150,14 @@ class ValueFrames {
   };
 
  private:
+  // A frame more.
+  [[gnu::noinline]] void Grow() {
+    frames_.push_back(std::make_unique<std::array<Value, kFrameSize>>());
+    made_ = frames_.size();
+  }
+
   std::vector<std::unique_ptr<std::array<Value, kFrameSize>>> frames_;
+  std::size_t made_ = 0;
   std::size_t depth_ = 0;
 };
 
