@@ -43,7 +43,7 @@ class ArgumentStore {
   ArgumentStore& operator=(const ArgumentStore&) = delete;
 
   // The text of argument [arg].
-  std::string_view TextOf(const Argument& arg) const {
+  [[gnu::always_inline]] std::string_view TextOf(const Argument& arg) const {
     if (arg.length == kLongText) [[unlikely]]
       return LongText(arg.at);
     return std::string_view(base_.data() + arg.at, arg.length);

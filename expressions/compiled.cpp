@@ -28,7 +28,8 @@ enum class PieceKind : std::uint32_t { Text, Variable, Call, Fault };
 // What the scan meets. Text: [a] is where it starts in the base, [length] how long it is.
 // Variable: [a] is the byte that names it, or kNoName for a "%" that ends the text, and
 // [length] is its slot plus one once a run has found it (a slot stays its variable's). Call:
-// [a] is the call's index. Fault: [a] is the fault's index.
+// [a] is the index of its first argument, [length] the row of its function (its index in the
+// table) and, above kRowBits, how many arguments it has. Fault: [a] is the fault's index.
 struct Piece {
   std::uint32_t a = 0;
   std::uint32_t length : 30 = 0;
@@ -36,6 +37,8 @@ struct Piece {
 };
 constexpr std::uint32_t kNoName = 256;
 constexpr std::uint32_t kLongestPiece = (1u << 30) - 1;
+// A row's index fits a byte (the function table says so).
+constexpr unsigned kRowBits = 8;
 
 enum class FaultKind : std::uint8_t { Quotation, Parenthesis, Syntax, UnknownFunction };
 
@@ -46,15 +49,7 @@ struct Fault {
   std::uint32_t length = 0;
 };
 
-// A call: the row of its function (its index in the table) and its arguments.
-struct Call {
-  std::uint8_t row = 0;
-  std::uint8_t count = 0;
-  std::uint32_t firstArgument = 0;
-};
-
-static_assert(sizeof(Piece) == 8 && sizeof(Call) == 8 && sizeof(Argument) == 16,
-              "compiled lines stay small");
+static_assert(sizeof(Piece) == 8 && sizeof(Argument) == 16, "compiled lines stay small");
 
 // What the numeric test and the integer conversion make of [text], worked out once.
 void KnowNumber(std::string_view text, Argument& arg) {
@@ -94,7 +89,6 @@ struct CompiledExpressions::Store final : ArgumentStore {
 
   const RowEvaluator* evaluators = RowEvaluators();
   Blocks<Piece> pieces;
-  Blocks<Call> calls;
   Blocks<Argument> arguments;
   std::vector<Fault> faults;
   std::vector<std::string_view> longTexts;
@@ -178,11 +172,10 @@ struct CompiledExpressions::Store final : ArgumentStore {
         KnowNumber(text, arg);
       }
     }
-    Call call;
-    call.row = static_cast<std::uint8_t>(&row - FunctionTable().data());
-    call.count = static_cast<std::uint8_t>(row.args.size());
-    call.firstArgument = arguments.AddTogether(std::span(cut).first(row.args.size()));
-    pieces.Add(Piece{calls.Add(call), 0, PieceKind::Call});
+    const auto index = static_cast<std::uint32_t>(&row - FunctionTable().data());
+    const auto count = static_cast<std::uint32_t>(row.args.size());
+    const std::uint32_t first = arguments.AddTogether(std::span(cut).first(count));
+    pieces.Add(Piece{first, index | count << kRowBits, PieceKind::Call});
     return true;
   }
 
@@ -281,7 +274,7 @@ struct CompiledExpressions::Store final : ArgumentStore {
     switch (piece.kind) {
       case PieceKind::Text: out.SetView(TextAt(piece.a, piece.length)); return;
       case PieceKind::Variable: return VariableValueAt(in, SlotOf(in, piece), out);
-      case PieceKind::Call: EvaluateCall(in, piece.a, out); return;
+      case PieceKind::Call: EvaluateCall(in, piece, out); return;
       case PieceKind::Fault: Raise(in, faults[piece.a]);
     }
   }
@@ -297,7 +290,7 @@ struct CompiledExpressions::Store final : ArgumentStore {
       case PieceKind::Variable: return append(TextOfVariable(in, piece));
       case PieceKind::Call: {
         Value result;
-        EvaluateCall(in, piece.a, result);
+        EvaluateCall(in, piece, result);
         return append(result.Text());
       }
       case PieceKind::Fault: Raise(in, faults[piece.a]);
@@ -352,18 +345,17 @@ struct CompiledExpressions::Store final : ArgumentStore {
     if (arg.y == 1) {
       // A call alone, the common case, without a further call.
       Piece& piece = pieces[arg.x];
-      if (piece.kind == PieceKind::Call) return EvaluateCall(in, piece.a, out);
+      if (piece.kind == PieceKind::Call) return EvaluateCall(in, piece, out);
       return EvaluatePiece(in, piece, out);
     }
     EvaluatePieces(in, arg.x, arg.y, out);
   }
 
-  // The call [index]: its arguments evaluated in their order, then the row's checks,
+  // The call [piece]: its arguments evaluated in their order, then the row's checks,
   // conversions and routine.
-  void EvaluateCall(Interpreter& in, std::uint32_t index, Value& out) {
-    const Call call = calls[index];
-    Argument* const args = call.count == 0 ? nullptr : &arguments[call.firstArgument];
-    evaluators[call.row](in, *this, args, out);
+  void EvaluateCall(Interpreter& in, const Piece& piece, Value& out) {
+    Argument* const args = piece.length >> kRowBits == 0 ? nullptr : &arguments[piece.a];
+    evaluators[piece.length & ((1u << kRowBits) - 1)](in, *this, args, out);
   }
 };
 
@@ -380,7 +372,7 @@ void CompiledExpressions::Evaluate(Interpreter& in, ExpressionRef e, Value& out)
     return store.EvaluateNearFloor(in, e.first, e.count, out);
   if (e.count == 1) {
     const Piece& piece = store.pieces[e.first];
-    if (piece.kind == PieceKind::Call) return store.EvaluateCall(in, piece.a, out);
+    if (piece.kind == PieceKind::Call) return store.EvaluateCall(in, piece, out);
   }
   store.EvaluatePieces(in, e.first, e.count, out);
 }

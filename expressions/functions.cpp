@@ -191,6 +191,7 @@ constexpr bool NamesInOrder() {
   return true;
 }
 static_assert(NamesInOrder(), "the function table stands in the order of its names");
+static_assert(std::size(kFunctions) <= 256, "a row's index fits a byte");
 
 // Each row hands its routine exactly the arguments the routine's signature takes, converted
 // as it takes them, and writes the result as the routine gives it; a check looks only at

@@ -67,7 +67,7 @@ std::int32_t Greater(Interpreter& in, Value& a, Value& b) {
 // numbers) and the mode is not looked at. Otherwise the mode, trimmed and in any case, is
 // "exact" (the trimmed texts match byte for byte) or empty (they match without regard to the
 // case of A to Z); any other mode is a syntax error.
-std::int32_t Equal(Interpreter& in, Value& first, Value& second, std::string_view mode) {
+std::int32_t Equal(Interpreter& in, Value& first, Value& second, Value& mode) {
   if (first.IsWhole() && second.IsWhole()) return Truth(first.Whole() == second.Whole());
   const std::string_view a = first.Text();
   const std::string_view b = second.Text();
@@ -77,7 +77,7 @@ std::int32_t Equal(Interpreter& in, Value& first, Value& second, std::string_vie
   if (IsNumericText(a) && IsNumericText(b)) {
     return Truth(ParseReal(a).value == ParseReal(b).value);
   }
-  const std::string how = LowerAscii(TrimSpaces(mode));
+  const std::string how = LowerAscii(TrimSpaces(mode.Text()));
   if (how == "exact") return Truth(TrimSpaces(a) == TrimSpaces(b));
   if (how.empty()) return Truth(LowerAscii(TrimSpaces(a)) == LowerAscii(TrimSpaces(b)));
   ReportError(in, "ERROR - @EQUAL syntax error");

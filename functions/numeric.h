@@ -28,7 +28,7 @@ Real Format(std::int32_t width, std::int32_t decimals, Real value);
 std::int32_t Greater(Interpreter& in, Value& a, Value& b);
 // "@equal": numbers compare as numbers, other texts by [mode] (empty or "exact"); another
 // mode is the script error "ERROR - @EQUAL syntax error".
-std::int32_t Equal(Interpreter& in, Value& a, Value& b, std::string_view mode);
+std::int32_t Equal(Interpreter& in, Value& a, Value& b, Value& mode);
 // "@not": exactly "-10" gives false, exactly "-1" true, the empty text true, others false.
 std::int32_t Not(std::string_view v);
 // "@null": true when [v] holds only blanks or nothing.
