@@ -297,11 +297,12 @@ struct CompiledExpressions::Store final : ArgumentStore {
     }
   }
 
-  // Evaluate for a frame near the floor of the stack: GuardStack, then the pieces.
-  [[gnu::noinline]] void EvaluateNearFloor(Interpreter& in, std::uint32_t first,
-                                           std::uint32_t count, Value& out) {
+  // Evaluate for a frame near the floor of the stack: GuardStack, then the expression.
+  [[gnu::noinline]] void EvaluateNearFloor(Interpreter& in, ExpressionRef e, Value& out) {
     GuardStack(in);
-    EvaluatePieces(in, first, count, out);
+    if ((e.count & ExpressionRef::kOneCall) != 0)
+      return EvaluateCall(in, e.first, e.count & ~ExpressionRef::kOneCall, out);
+    EvaluatePieces(in, e.first, e.count, out);
   }
 
   [[gnu::noinline]] void EvaluatePieces(Interpreter& in, std::uint32_t first, std::uint32_t count,
@@ -351,11 +352,15 @@ struct CompiledExpressions::Store final : ArgumentStore {
     EvaluatePieces(in, arg.x, arg.y, out);
   }
 
-  // The call [piece]: its arguments evaluated in their order, then the row's checks,
+  // The call whose first argument is [first] and whose row and argument count are [call],
+  // as its piece holds them: its arguments evaluated in their order, then the row's checks,
   // conversions and routine.
+  void EvaluateCall(Interpreter& in, std::uint32_t first, std::uint32_t call, Value& out) {
+    Argument* const args = call >> kRowBits == 0 ? nullptr : &arguments[first];
+    evaluators[call & ((1u << kRowBits) - 1)](in, *this, args, out);
+  }
   void EvaluateCall(Interpreter& in, const Piece& piece, Value& out) {
-    Argument* const args = piece.length >> kRowBits == 0 ? nullptr : &arguments[piece.a];
-    evaluators[piece.length & ((1u << kRowBits) - 1)](in, *this, args, out);
+    EvaluateCall(in, piece.a, piece.length, out);
   }
 };
 
@@ -363,27 +368,36 @@ CompiledExpressions::CompiledExpressions(std::string_view base)
     : store_(std::make_unique<Store>(base)) {}
 CompiledExpressions::~CompiledExpressions() = default;
 
-ExpressionRef CompiledExpressions::Compile(std::string_view text) { return store_->Compile(text); }
+// An expression that is one call is held in its ref.
+ExpressionRef CompiledExpressions::Compile(std::string_view text) {
+  const ExpressionRef e = store_->Compile(text);
+  if (e.count != 1) return e;
+  const Piece& piece = store_->pieces[e.first];
+  if (piece.kind != PieceKind::Call) return e;
+  return ExpressionRef{piece.a, piece.length | ExpressionRef::kOneCall};
+}
 
 // The stack is asked first; a lone call, the common case, goes straight to its row.
 void CompiledExpressions::Evaluate(Interpreter& in, ExpressionRef e, Value& out) {
   Store& store = *store_;
   if (StackNearFloor(in)) [[unlikely]]
-    return store.EvaluateNearFloor(in, e.first, e.count, out);
-  if (e.count == 1) {
-    const Piece& piece = store.pieces[e.first];
-    if (piece.kind == PieceKind::Call) return store.EvaluateCall(in, piece, out);
-  }
+    return store.EvaluateNearFloor(in, e, out);
+  if ((e.count & ExpressionRef::kOneCall) != 0)
+    return store.EvaluateCall(in, e.first, e.count & ~ExpressionRef::kOneCall, out);
   store.EvaluatePieces(in, e.first, e.count, out);
 }
 
 void CompiledExpressions::EvaluateFrom(Interpreter& in, ExpressionRef e, std::uint32_t from,
                                        Value& out) {
+  if ((e.count & ExpressionRef::kOneCall) != 0) {
+    if (from > 0) return out.SetView({});
+    return store_->EvaluateCall(in, e.first, e.count & ~ExpressionRef::kOneCall, out);
+  }
   store_->EvaluatePieces(in, e.first + from, e.count - from, out);
 }
 
 bool CompiledExpressions::IsVariable(ExpressionRef e, std::uint32_t index, char& name) const {
-  if (index >= e.count) return false;
+  if ((e.count & ExpressionRef::kOneCall) != 0 || index >= e.count) return false;
   const Piece& piece = store_->pieces[e.first + index];
   if (piece.kind != PieceKind::Variable || piece.a == kNoName || piece.a == ' ') return false;
   name = static_cast<char>(piece.a);

@@ -16,8 +16,11 @@
 
 namespace zr {
 
-// The pieces of one expression in a CompiledExpressions store.
+// One expression in a CompiledExpressions store: [count] pieces from [first]; or, with
+// kOneCall in [count], an expression that is one call, held here as its piece would hold it
+// (the call's first argument in [first], its row and argument count in the rest of [count]).
 struct ExpressionRef {
+  static constexpr std::uint32_t kOneCall = 1u << 31;
   std::uint32_t first = 0;
   std::uint32_t count = 0;
 };
@@ -41,6 +44,10 @@ class CompiledExpressions {
   // Whether piece [index] of [expression] is a reference to a variable named by a letter or
   // sign, and which byte names it.
   bool IsVariable(ExpressionRef expression, std::uint32_t index, char& name) const;
+  // How many pieces [expression] has.
+  static std::uint32_t PieceCount(ExpressionRef expression) {
+    return (expression.count & ExpressionRef::kOneCall) != 0 ? 1 : expression.count;
+  }
 
  private:
   struct Store;

@@ -495,7 +495,7 @@ CompiledAssignment& AssignmentOf(ScriptVersion& version, std::int32_t index) {
   char first = 0;
   if (assignment.oneByte) {
     assignment.byte = name[0];
-    assignment.appends = assignment.value.count > 1 &&
+    assignment.appends = CompiledExpressions::PieceCount(assignment.value) > 1 &&
                          version.expressions.IsVariable(assignment.value, 0, first) &&
                          LowerAsciiChar(first) == LowerAsciiChar(name[0]);
   }
