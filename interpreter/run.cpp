@@ -59,6 +59,8 @@ struct CompiledCommand {
   std::uint8_t row = 0;
   std::uint8_t stepCount = 0;
   std::uint8_t given = 0;
+  // Whether the one step left to the run is an evaluation, and no field is given.
+  bool oneEvaluation = false;
   PerField<ScriptLineList::Span> fields{};
   std::array<FieldStep, kMaxFields + 1> steps{};
 };
@@ -397,6 +399,8 @@ done:
     command.fields[f] = version.SpanOf(views[f]);
     if (!evaluatedFirst[f]) command.given |= static_cast<std::uint8_t>(1u << f);
   }
+  command.oneEvaluation = command.stepCount == 1 &&
+                          command.steps[0].kind == FieldStep::Kind::Evaluate && command.given == 0;
   return command;
 }
 
@@ -430,20 +434,27 @@ done:
 }
 
 // Carries out [command]: its fields prepared by the steps left to the run, then its
-// handler. A command whose one step is an evaluation, the common case, takes it straight.
-void RunCommand(Interpreter& in, ScriptVersion& version, RunState& run,
-                const CompiledCommand& command) {
+// handler.
+[[gnu::noinline]] void RunCommandInFull(Interpreter& in, ScriptVersion& version, RunState& run,
+                                        const CompiledCommand& command) {
   const CommandRow& row = kCommands[command.row];
   CommandArgs& args = run.args;
   args.tag = row.tag;
   if (command.given != 0) GiveFields(version, args, command);
-  const FieldStep& first = command.steps[0];
-  if (command.stepCount == 1 && first.kind == FieldStep::Kind::Evaluate) {
-    version.expressions.Evaluate(in, first.expression, args.field[first.field]);
-  } else if (command.stepCount != 0) {
-    RunSteps(in, version, args, command);
-  }
+  RunSteps(in, version, args, command);
   row.handler(in, run, args);
+}
+
+// RunCommandInFull, with the common case straight: a command whose one step left to the run
+// is an evaluation, and no field given.
+void RunCommand(Interpreter& in, ScriptVersion& version, RunState& run,
+                const CompiledCommand& command) {
+  if (!command.oneEvaluation) return RunCommandInFull(in, version, run, command);
+  const CommandRow& row = kCommands[command.row];
+  run.args.tag = row.tag;
+  const FieldStep& step = command.steps[0];
+  version.expressions.Evaluate(in, step.expression, run.args.field[step.field]);
+  row.handler(in, run, run.args);
 }
 
 // The version of the script that the current run's lines belong to.

@@ -79,7 +79,8 @@ class Value {
   }
   // Whether the text passes IsNumericText.
   bool Numeric() {
-    if ((facts_ & kKnown) != 0) return (facts_ & kNumeric) != 0;
+    if ((facts_ & kNumeric) != 0) return true;
+    if ((facts_ & kKnown) != 0) return false;
     return NumericText();
   }
   // The text by the integer conversion (ToInteger), which throws as it does.
@@ -114,7 +115,8 @@ class Value {
   // The members that a kind of value does not use stay unset.
   Kind kind_ = Kind::View;
   // What is known of the text, with kKnown when anything is (a number, or a view whose facts
-  // were known beforehand); nothing is known of an own text.
+  // were known beforehand); nothing is known of an own text. No other bit is set without
+  // kKnown.
   static constexpr Facts kKnown = 8;
   Facts facts_ = 0;
   bool hasOwn_ = false;
