@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "expressions/functions.h"
 #include "expressions/variables.h"
+#include "interpreter/blocks.h"
 #include "interpreter/state.h"
 #include "interpreter/value.h"
 
@@ -34,11 +36,22 @@ struct Argument {
 };
 inline constexpr std::uint32_t kLongText = (1u << 29) - 1;
 
-// The store that compiled a call's arguments: their texts are parts of its base, and it
-// evaluates those whose value has to be worked out.
+// A call as the compiled evaluation holds it: the index of its first argument, and its row
+// (its index in FunctionTable) with, above kRowBits, how many arguments it has.
+inline constexpr unsigned kRowBits = 8;
+
+// The store that compiled calls and their arguments: the arguments' texts are parts of its
+// base, and it evaluates those whose value has to be worked out.
 class ArgumentStore {
  public:
   explicit ArgumentStore(std::string_view base) : base_(base) {}
+
+  // The call whose first argument is [first] and whose row and argument count are [call]:
+  // its arguments evaluated in their order, then the row's checks, conversions and routine.
+  void EvaluateCall(Interpreter& in, std::uint32_t first, std::uint32_t call, Value& out) {
+    Argument* const args = call >> kRowBits == 0 ? nullptr : &arguments_[first];
+    evaluators_[call & ((1u << kRowBits) - 1)](in, *this, args, out);
+  }
   ArgumentStore(const ArgumentStore&) = delete;
   ArgumentStore& operator=(const ArgumentStore&) = delete;
 
@@ -69,6 +82,9 @@ class ArgumentStore {
   virtual void Evaluate(Interpreter& in, Argument& arg, Value& value) = 0;
 
   std::string_view base_;
+  // The arguments of the calls, each call's side by side.
+  Blocks<Argument> arguments_;
+  const RowEvaluator* evaluators_ = RowEvaluators();
 };
 
 }  // namespace zr

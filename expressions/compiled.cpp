@@ -37,8 +37,6 @@ struct Piece {
 };
 constexpr std::uint32_t kNoName = 256;
 constexpr std::uint32_t kLongestPiece = (1u << 30) - 1;
-// A row's index fits a byte (the function table says so).
-constexpr unsigned kRowBits = 8;
 
 enum class FaultKind : std::uint8_t { Quotation, Parenthesis, Syntax, UnknownFunction };
 
@@ -87,9 +85,7 @@ std::optional<std::string_view> GroupOf(std::string_view text) {
 struct CompiledExpressions::Store final : ArgumentStore {
   explicit Store(std::string_view base) : ArgumentStore(base) {}
 
-  const RowEvaluator* evaluators = RowEvaluators();
   Blocks<Piece> pieces;
-  Blocks<Argument> arguments;
   std::vector<Fault> faults;
   std::vector<std::string_view> longTexts;
 
@@ -174,7 +170,7 @@ struct CompiledExpressions::Store final : ArgumentStore {
     }
     const auto index = static_cast<std::uint32_t>(&row - FunctionTable().data());
     const auto count = static_cast<std::uint32_t>(row.args.size());
-    const std::uint32_t first = arguments.AddTogether(std::span(cut).first(count));
+    const std::uint32_t first = arguments_.AddTogether(std::span(cut).first(count));
     pieces.Add(Piece{first, index | count << kRowBits, PieceKind::Call});
     return true;
   }
@@ -352,20 +348,15 @@ struct CompiledExpressions::Store final : ArgumentStore {
     EvaluatePieces(in, arg.x, arg.y, out);
   }
 
-  // The call whose first argument is [first] and whose row and argument count are [call],
-  // as its piece holds them: its arguments evaluated in their order, then the row's checks,
-  // conversions and routine.
-  void EvaluateCall(Interpreter& in, std::uint32_t first, std::uint32_t call, Value& out) {
-    Argument* const args = call >> kRowBits == 0 ? nullptr : &arguments[first];
-    evaluators[call & ((1u << kRowBits) - 1)](in, *this, args, out);
-  }
+  using ArgumentStore::EvaluateCall;
+  // The call [piece].
   void EvaluateCall(Interpreter& in, const Piece& piece, Value& out) {
     EvaluateCall(in, piece.a, piece.length, out);
   }
 };
 
 CompiledExpressions::CompiledExpressions(std::string_view base)
-    : store_(std::make_unique<Store>(base)) {}
+    : store_(std::make_unique<Store>(base)), calls_(store_.get()) {}
 CompiledExpressions::~CompiledExpressions() = default;
 
 // An expression that is one call is held in its ref.
@@ -377,11 +368,9 @@ ExpressionRef CompiledExpressions::Compile(std::string_view text) {
   return ExpressionRef{piece.a, piece.length | ExpressionRef::kOneCall};
 }
 
-// The stack is asked first; a lone call, the common case, goes straight to its row.
-void CompiledExpressions::Evaluate(Interpreter& in, ExpressionRef e, Value& out) {
+void CompiledExpressions::EvaluateInFull(Interpreter& in, ExpressionRef e, Value& out) {
   Store& store = *store_;
-  if (StackNearFloor(in)) [[unlikely]]
-    return store.EvaluateNearFloor(in, e, out);
+  if (StackNearFloor(in)) return store.EvaluateNearFloor(in, e, out);
   if ((e.count & ExpressionRef::kOneCall) != 0)
     return store.EvaluateCall(in, e.first, e.count & ~ExpressionRef::kOneCall, out);
   store.EvaluatePieces(in, e.first, e.count, out);

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "expressions/arguments.h"
+#include "expressions/evaluate.h"
 #include "interpreter/state.h"
 #include "interpreter/value.h"
 
@@ -36,8 +38,15 @@ class CompiledExpressions {
   // [text], a part of the base, compiled as the evaluation of a text reads it: one pair of
   // enclosing quotes removed, then references and calls from left to right.
   ExpressionRef Compile(std::string_view text);
-  // The value of [expression], as one evaluation of its text (one level of nesting).
-  void Evaluate(Interpreter& in, ExpressionRef expression, Value& out);
+  // The value of [expression], as one evaluation of its text (one level of nesting). The
+  // stack is asked first; an expression that is one call, the common case, goes straight to
+  // its row.
+  void Evaluate(Interpreter& in, ExpressionRef expression, Value& out) {
+    if ((expression.count & ExpressionRef::kOneCall) != 0 && !StackNearFloor(in)) [[likely]]
+      return calls_->EvaluateCall(in, expression.first, expression.count & ~ExpressionRef::kOneCall,
+                                  out);
+    EvaluateInFull(in, expression, out);
+  }
   // The pieces of [expression] from [from] on, as the rest of that evaluation's result, for
   // a caller that has asked GuardStack as the evaluation of the whole would.
   void EvaluateFrom(Interpreter& in, ExpressionRef expression, std::uint32_t from, Value& out);
@@ -50,8 +59,13 @@ class CompiledExpressions {
   }
 
  private:
+  // Evaluate for every expression.
+  void EvaluateInFull(Interpreter& in, ExpressionRef expression, Value& out);
+
   struct Store;
   std::unique_ptr<Store> store_;
+  // The store as the evaluation of calls sees it.
+  ArgumentStore* calls_;
 };
 
 }  // namespace zr
