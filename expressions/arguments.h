@@ -45,6 +45,8 @@ inline constexpr unsigned kRowBits = 8;
 class ArgumentStore {
  public:
   explicit ArgumentStore(std::string_view base) : base_(base) {}
+  ArgumentStore(const ArgumentStore&) = delete;
+  ArgumentStore& operator=(const ArgumentStore&) = delete;
 
   // The call whose first argument is [first] and whose row and argument count are [call]:
   // its arguments evaluated in their order, then the row's checks, conversions and routine.
@@ -52,8 +54,6 @@ class ArgumentStore {
     Argument* const args = call >> kRowBits == 0 ? nullptr : &arguments_[first];
     evaluators_[call & ((1u << kRowBits) - 1)](in, *this, args, out);
   }
-  ArgumentStore(const ArgumentStore&) = delete;
-  ArgumentStore& operator=(const ArgumentStore&) = delete;
 
   // The text of argument [arg].
   [[gnu::always_inline]] std::string_view TextOf(const Argument& arg) const {
