@@ -579,8 +579,8 @@ const LineRecord& RecordOf(Interpreter& in, std::int32_t index) {
 }
 
 // Carries out line CurrentLine: what kind of line it is decides, with the open blocks.
-[[gnu::noinline]] void HandleLine(Interpreter& in, ScriptVersion& version, RunState& run,
-                                  std::string_view startLabel) {
+void HandleLine(Interpreter& in, ScriptVersion& version, RunState& run,
+                std::string_view startLabel) {
   const std::int32_t index = in.state.CurrentLine;
   const LineRecord& record = RecordOf(version, index);
   using Kind = LineRecord::Kind;
