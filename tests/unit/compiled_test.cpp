@@ -21,7 +21,7 @@
 #include "platform/errors.h"
 #include "platform/headless/fixed_clock.h"
 #include "platform/headless/headless_toolkit.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/native.h"
 #include "tests/common/temp_dir.h"
 #include "tests/unit/harness.h"
 
@@ -163,9 +163,9 @@ class Session {
 
  private:
   test::TempDir dir_;
-  PosixFiles files_;
-  PosixIniFiles ini_{files_};
-  PosixProcess process_{0, nullptr};
+  NativeFiles files_;
+  NativeIniFiles ini_{files_};
+  NativeProcess process_{0, nullptr};
   FixedClock clock_{LocalTime{}};
   std::ostringstream out_;
   HeadlessToolkit toolkit_;

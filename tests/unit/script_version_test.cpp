@@ -11,7 +11,7 @@
 #include "interpreter/run.h"
 #include "platform/headless/fixed_clock.h"
 #include "platform/headless/headless_toolkit.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/native.h"
 #include "startup/script.h"
 #include "tests/common/temp_dir.h"
 
@@ -63,8 +63,8 @@ class ScriptVersionTest : public ::testing::TestWithParam<bool> {
   }
 
   test::TempDir dir_;
-  PosixFiles files_;
-  PosixIniFiles ini_{files_};
+  NativeFiles files_;
+  NativeIniFiles ini_{files_};
   Installed process_;
   FixedClock clock_{LocalTime{}};
   std::ostringstream out_;
