@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "expressions/arguments.h"
 #include "expressions/evaluate.h"
 #include "expressions/functions.h"
 #include "expressions/variables.h"
@@ -27,7 +28,8 @@ enum class PieceKind : std::uint32_t { Text, Variable, Call, Fault };
 // What the scan meets. Text: [a] is where it starts in the base, [length] how long it is.
 // Variable: [a] is the byte that names it, or kNoName for a "%" that ends the text, and
 // [length] is its slot plus one once a run has found it (a slot stays its variable's). Call:
-// [a] is the call's index. Fault: [a] is the fault's index.
+// [a] is the index of its first argument, [length] the row of its function (its index in the
+// table) and, above kRowBits, how many arguments it has. Fault: [a] is the fault's index.
 struct Piece {
   std::uint32_t a = 0;
   std::uint32_t length : 30 = 0;
@@ -45,47 +47,18 @@ struct Fault {
   std::uint32_t length = 0;
 };
 
-// A call: the row of its function (its index in the table) and its arguments.
-struct Call {
-  std::uint8_t row = 0;
-  std::uint8_t count = 0;
-  std::uint32_t firstArgument = 0;
-};
-
-// How far an argument has been worked out.
-enum class ArgState : std::uint32_t {
-  Fixed,     // not evaluated: its text as prepared
-  Pending,   // evaluated, not compiled yet: its text as the evaluation receives it
-  Compiled,  // evaluated: the expression [x], [y] (first piece, count)
-  Plain,     // evaluated, with nothing in it to replace: its text is its value
-};
-
-// An argument as cut: its text in the base, or for a text longer than a length field holds,
-// its place among the store's long texts (with kLongText as its length). For a Fixed or
-// Plain one, [x] is the number it converts to and [y] says whether it passes the numeric
-// test (1), converts (2) and is that number's decimal digits (4).
-struct Argument {
-  std::uint32_t at = 0;
-  std::uint32_t length : 29 = 0;
-  ArgState state : 3 = ArgState::Fixed;
-  std::uint32_t x = 0;
-  std::uint32_t y = 0;
-};
 static_assert(sizeof(Piece) == 8 && sizeof(Argument) == 16, "compiled lines stay small");
-constexpr std::uint32_t kLongText = (1u << 29) - 1;
-
-constexpr std::uint32_t kNumeric = 1, kConverts = 2, kWhole = 4;
 
 // What the numeric test and the integer conversion make of [text], worked out once.
 void KnowNumber(std::string_view text, Argument& arg) {
-  arg.y = IsNumericText(text) ? kNumeric : 0;
+  arg.y = IsNumericText(text) ? Value::kNumeric : 0;
   arg.x = 0;
   // A conversion that fails here fails again, with its message, when the argument is
   // converted.
   if (const std::optional<std::int32_t> number = TryToInteger(text)) {
     arg.x = static_cast<std::uint32_t>(*number);
-    arg.y |= kConverts;
-    if (text == DecimalText(*number)) arg.y |= kWhole;
+    arg.y |= Value::kConverts;
+    if (text == DecimalText(*number)) arg.y |= Value::kWhole;
   }
 }
 
@@ -109,27 +82,20 @@ std::optional<std::string_view> GroupOf(std::string_view text) {
 
 }  // namespace
 
-struct CompiledExpressions::Store {
-  explicit Store(std::string_view b) : base(b) {}
+struct CompiledExpressions::Store final : ArgumentStore {
+  explicit Store(std::string_view base) : ArgumentStore(base) {}
 
-  std::string_view base;
   Blocks<Piece> pieces;
-  Blocks<Call> calls;
-  Blocks<Argument> arguments;
   std::vector<Fault> faults;
   std::vector<std::string_view> longTexts;
 
   std::uint32_t At(std::string_view part) const {
-    return static_cast<std::uint32_t>(part.data() - base.data());
+    return static_cast<std::uint32_t>(part.data() - base_.data());
   }
   std::string_view TextAt(std::uint32_t at, std::uint32_t length) const {
-    return std::string_view(base.data() + at, length);
+    return std::string_view(base_.data() + at, length);
   }
-  // The text of argument [arg].
-  std::string_view TextOf(const Argument& arg) const {
-    if (arg.length == kLongText) return longTexts[arg.at];
-    return TextAt(arg.at, arg.length);
-  }
+  std::string_view LongText(std::uint32_t index) const override { return longTexts[index]; }
   // [arg] takes [text] as its text.
   void SetText(Argument& arg, std::string_view text) {
     if (text.size() >= kLongText) {
@@ -202,12 +168,10 @@ struct CompiledExpressions::Store {
         KnowNumber(text, arg);
       }
     }
-    Call call;
-    call.row = static_cast<std::uint8_t>(&row - FunctionTable().data());
-    call.count = static_cast<std::uint8_t>(row.args.size());
-    call.firstArgument = arguments.size();
-    for (size_t i = 0; i < row.args.size(); ++i) arguments.Add(cut[i]);
-    pieces.Add(Piece{calls.Add(call), 0, PieceKind::Call});
+    const auto index = static_cast<std::uint32_t>(&row - FunctionTable().data());
+    const auto count = static_cast<std::uint32_t>(row.args.size());
+    const std::uint32_t first = arguments_.AddTogether(std::span(cut).first(count));
+    pieces.Add(Piece{first, index | count << kRowBits, PieceKind::Call});
     return true;
   }
 
@@ -267,42 +231,46 @@ struct CompiledExpressions::Store {
     ReportError(in, "ERROR - Syntax error");
   }
 
-  // The variable of a reference [piece]; `ERROR - Variable "{name}" not found` when none.
-  const VariableEntry& VariableOf(Interpreter& in, Piece& piece) {
-    if (piece.length != 0) return VariableAt(in, static_cast<int>(piece.length - 1));
-    if (piece.a != kNoName && piece.a != ' ') {
-      const int slot = VariableSlot(in, static_cast<char>(piece.a));
+  // The slot of the variable that a reference names by the byte [name] (kNoName for a "%"
+  // that ends the text), for [known] its slot plus one once a run has found it, which is
+  // then kept in it (a slot stays its variable's); `ERROR - Variable "{name}" not found`
+  // when none.
+  static int SlotOf(Interpreter& in, std::uint32_t name, std::uint32_t& known) {
+    if (known != 0) return static_cast<int>(known - 1);
+    return FindSlot(in, name, known);
+  }
+  [[gnu::noinline]] static int FindSlot(Interpreter& in, std::uint32_t name, std::uint32_t& known) {
+    if (name != kNoName && name != ' ') {
+      const int slot = VariableSlot(in, static_cast<char>(name));
       if (slot >= 0) {
-        piece.length = static_cast<std::uint32_t>(slot + 1);
-        return VariableAt(in, slot);
+        known = static_cast<std::uint32_t>(slot + 1);
+        return slot;
       }
     }
-    const char byte = static_cast<char>(piece.a);
-    const std::string_view name =
-        piece.a == kNoName ? std::string_view() : std::string_view(&byte, 1);
-    const int slot = FindVariable(in, name);
-    if (slot < 0) GetVariable(in, name);  // reports the name as not found
-    return VariableAt(in, slot);
+    const char byte = static_cast<char>(name);
+    const std::string_view text = name == kNoName ? std::string_view() : std::string_view(&byte, 1);
+    const int slot = FindVariable(in, text);
+    if (slot < 0) GetVariable(in, text);  // reports the name as not found
+    return slot;
+  }
+  // The variable of a reference [piece].
+  static int SlotOf(Interpreter& in, Piece& piece) {
+    if (piece.length != 0) return static_cast<int>(piece.length - 1);
+    std::uint32_t known = 0;
+    const int slot = FindSlot(in, piece.a, known);
+    piece.length = known;
+    return slot;
   }
   std::string_view TextOfVariable(Interpreter& in, Piece& piece) {
-    const VariableEntry& variable = VariableOf(in, piece);
-    return VariableText(in, static_cast<int>(&variable - in.state.VariableTable.data()));
-  }
-
-  // The value of the variable of reference [piece]: a number kept as a number.
-  void VariableValue(Interpreter& in, Piece& piece, Value& out) {
-    const VariableEntry& variable = VariableOf(in, piece);
-    if (!variable.hasNumber) return out.SetView(variable.value);
-    if (!variable.textWritten) return out.SetNumber(variable.number);
-    out.SetKnownView(variable.value, true, true, true, variable.number);
+    return VariableText(in, SlotOf(in, piece));
   }
 
   // The value of one [piece] on its own.
   void EvaluatePiece(Interpreter& in, Piece& piece, Value& out) {
     switch (piece.kind) {
       case PieceKind::Text: out.SetView(TextAt(piece.a, piece.length)); return;
-      case PieceKind::Variable: return VariableValue(in, piece, out);
-      case PieceKind::Call: EvaluateCall(in, piece.a, out); return;
+      case PieceKind::Variable: return VariableValueAt(in, SlotOf(in, piece), out);
+      case PieceKind::Call: EvaluateCall(in, piece, out); return;
       case PieceKind::Fault: Raise(in, faults[piece.a]);
     }
   }
@@ -318,35 +286,42 @@ struct CompiledExpressions::Store {
       case PieceKind::Variable: return append(TextOfVariable(in, piece));
       case PieceKind::Call: {
         Value result;
-        EvaluateCall(in, piece.a, result);
+        EvaluateCall(in, piece, result);
         return append(result.Text());
       }
       case PieceKind::Fault: Raise(in, faults[piece.a]);
     }
   }
 
-  void EvaluatePieces(Interpreter& in, std::uint32_t first, std::uint32_t count, Value& out) {
+  // Evaluate for a frame near the floor of the stack: GuardStack, then the expression.
+  [[gnu::noinline]] void EvaluateNearFloor(Interpreter& in, ExpressionRef e, Value& out) {
+    GuardStack(in);
+    if ((e.count & ExpressionRef::kOneCall) != 0)
+      return EvaluateCall(in, e.first, e.count & ~ExpressionRef::kOneCall, out);
+    EvaluatePieces(in, e.first, e.count, out);
+  }
+
+  [[gnu::noinline]] void EvaluatePieces(Interpreter& in, std::uint32_t first, std::uint32_t count,
+                                        Value& out) {
     if (count == 0) return out.SetView({});
     if (count == 1) return EvaluatePiece(in, pieces[first], out);
     std::string& text = out.Own();
     for (std::uint32_t i = 0; i < count; ++i) AppendPiece(in, pieces[first + i], text);
   }
 
-  // The text of a Fixed or Plain argument [arg], with what is known of it.
-  void KnownView(const Argument& arg, Value& out) const {
-    out.SetKnownView(TextOf(arg), (arg.y & kNumeric) != 0, (arg.y & kConverts) != 0,
-                     (arg.y & kWhole) != 0, static_cast<std::int32_t>(arg.x));
-  }
-
   // Compiles evaluated argument [arg], the first time it is evaluated.
   [[gnu::noinline]] void CompileArgument(Argument& arg) {
     const ExpressionRef e = Compile(TextOf(arg));
-    const bool plain = e.count == 0 || (e.count == 1 && pieces[e.first].kind == PieceKind::Text);
-    if (plain) {
+    const PieceKind kind = e.count == 1 ? pieces[e.first].kind : PieceKind::Fault;
+    if (e.count == 0 || kind == PieceKind::Text) {
       SetText(arg, e.count == 0 ? std::string_view()
                                 : TextAt(pieces[e.first].a, pieces[e.first].length));
       arg.state = ArgState::Plain;
       KnowNumber(TextOf(arg), arg);
+    } else if (kind == PieceKind::Variable) {
+      arg.state = ArgState::Variable;
+      arg.x = pieces[e.first].a;
+      arg.y = 0;
     } else {
       arg.state = ArgState::Compiled;
       arg.x = e.first;
@@ -354,63 +329,64 @@ struct CompiledExpressions::Store {
     }
   }
 
-  // The value of evaluated argument [arg]: one level deeper.
-  void EvaluateArgument(Interpreter& in, Argument& arg, Value& out) {
+  // The value of evaluated argument [arg] that is neither Plain nor a variable whose slot is
+  // known: one level deeper, which asks the stack first where it goes deeper still (a
+  // reference alone ends there).
+  void Evaluate(Interpreter& in, Argument& arg, Value& out) override {
+    if (arg.state == ArgState::Pending) {
+      CompileArgument(arg);
+      if (arg.state == ArgState::Plain) return MakeKnown(arg, out);
+    }
+    if (arg.state == ArgState::Variable) return VariableValueAt(in, SlotOf(in, arg.x, arg.y), out);
     GuardStack(in);
-    if (arg.state == ArgState::Pending) CompileArgument(arg);
-    if (arg.state == ArgState::Plain) return KnownView(arg, out);
     if (arg.y == 1) {
-      // A reference or a call alone, the common cases, without a further call.
+      // A call alone, the common case, without a further call.
       Piece& piece = pieces[arg.x];
-      if (piece.kind == PieceKind::Variable) return VariableValue(in, piece, out);
-      if (piece.kind == PieceKind::Call) return EvaluateCall(in, piece.a, out);
+      if (piece.kind == PieceKind::Call) return EvaluateCall(in, piece, out);
       return EvaluatePiece(in, piece, out);
     }
     EvaluatePieces(in, arg.x, arg.y, out);
   }
 
-  // The call [index]: its arguments evaluated in their order, then the row's checks,
-  // conversions and routine.
-  void EvaluateCall(Interpreter& in, std::uint32_t index, Value& out) {
-    const Call call = calls[index];
-    static_assert(kMaxArgs <= ValueFrames::kFrameSize, "a call's arguments fit its frame");
-    const ValueFrames::Frame frame(in.callValues);
-    Value* const values = frame.values();
-    for (std::uint32_t i = 0; i < call.count; ++i) {
-      Argument& arg = arguments[call.firstArgument + i];
-      if (arg.state == ArgState::Fixed) {
-        KnownView(arg, values[i]);
-      } else {
-        EvaluateArgument(in, arg, values[i]);
-      }
-    }
-    CallRoutineAt(in, call.row, values, out);
+  using ArgumentStore::EvaluateCall;
+  // The call [piece].
+  void EvaluateCall(Interpreter& in, const Piece& piece, Value& out) {
+    EvaluateCall(in, piece.a, piece.length, out);
   }
 };
 
 CompiledExpressions::CompiledExpressions(std::string_view base)
-    : store_(std::make_unique<Store>(base)) {}
+    : store_(std::make_unique<Store>(base)), calls_(store_.get()) {}
 CompiledExpressions::~CompiledExpressions() = default;
 
-ExpressionRef CompiledExpressions::Compile(std::string_view text) { return store_->Compile(text); }
+// An expression that is one call is held in its ref.
+ExpressionRef CompiledExpressions::Compile(std::string_view text) {
+  const ExpressionRef e = store_->Compile(text);
+  if (e.count != 1) return e;
+  const Piece& piece = store_->pieces[e.first];
+  if (piece.kind != PieceKind::Call) return e;
+  return ExpressionRef{piece.a, piece.length | ExpressionRef::kOneCall};
+}
 
-void CompiledExpressions::Evaluate(Interpreter& in, ExpressionRef e, Value& out) {
-  GuardStack(in);
+void CompiledExpressions::EvaluateInFull(Interpreter& in, ExpressionRef e, Value& out) {
   Store& store = *store_;
-  if (e.count == 1) {
-    Piece& piece = store.pieces[e.first];
-    if (piece.kind == PieceKind::Call) return store.EvaluateCall(in, piece.a, out);
-  }
+  if (StackNearFloor(in)) return store.EvaluateNearFloor(in, e, out);
+  if ((e.count & ExpressionRef::kOneCall) != 0)
+    return store.EvaluateCall(in, e.first, e.count & ~ExpressionRef::kOneCall, out);
   store.EvaluatePieces(in, e.first, e.count, out);
 }
 
 void CompiledExpressions::EvaluateFrom(Interpreter& in, ExpressionRef e, std::uint32_t from,
                                        Value& out) {
+  if ((e.count & ExpressionRef::kOneCall) != 0) {
+    if (from > 0) return out.SetView({});
+    return store_->EvaluateCall(in, e.first, e.count & ~ExpressionRef::kOneCall, out);
+  }
   store_->EvaluatePieces(in, e.first + from, e.count - from, out);
 }
 
 bool CompiledExpressions::IsVariable(ExpressionRef e, std::uint32_t index, char& name) const {
-  if (index >= e.count) return false;
+  if ((e.count & ExpressionRef::kOneCall) != 0 || index >= e.count) return false;
   const Piece& piece = store_->pieces[e.first + index];
   if (piece.kind != PieceKind::Variable || piece.a == kNoName || piece.a == ' ') return false;
   name = static_cast<char>(piece.a);

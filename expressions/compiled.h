@@ -11,13 +11,18 @@
 #include <string_view>
 #include <vector>
 
+#include "expressions/arguments.h"
+#include "expressions/evaluate.h"
 #include "interpreter/state.h"
 #include "interpreter/value.h"
 
 namespace zr {
 
-// The pieces of one expression in a CompiledExpressions store.
+// One expression in a CompiledExpressions store: [count] pieces from [first]; or, with
+// kOneCall in [count], an expression that is one call, held here as its piece would hold it
+// (the call's first argument in [first], its row and argument count in the rest of [count]).
 struct ExpressionRef {
+  static constexpr std::uint32_t kOneCall = 1u << 31;
   std::uint32_t first = 0;
   std::uint32_t count = 0;
 };
@@ -33,18 +38,34 @@ class CompiledExpressions {
   // [text], a part of the base, compiled as the evaluation of a text reads it: one pair of
   // enclosing quotes removed, then references and calls from left to right.
   ExpressionRef Compile(std::string_view text);
-  // The value of [expression], as one evaluation of its text (one level of nesting).
-  void Evaluate(Interpreter& in, ExpressionRef expression, Value& out);
+  // The value of [expression], as one evaluation of its text (one level of nesting). The
+  // stack is asked first; an expression that is one call, the common case, goes straight to
+  // its row.
+  void Evaluate(Interpreter& in, ExpressionRef expression, Value& out) {
+    if ((expression.count & ExpressionRef::kOneCall) != 0 && !StackNearFloor(in)) [[likely]]
+      return calls_->EvaluateCall(in, expression.first, expression.count & ~ExpressionRef::kOneCall,
+                                  out);
+    EvaluateInFull(in, expression, out);
+  }
   // The pieces of [expression] from [from] on, as the rest of that evaluation's result, for
   // a caller that has asked GuardStack as the evaluation of the whole would.
   void EvaluateFrom(Interpreter& in, ExpressionRef expression, std::uint32_t from, Value& out);
   // Whether piece [index] of [expression] is a reference to a variable named by a letter or
   // sign, and which byte names it.
   bool IsVariable(ExpressionRef expression, std::uint32_t index, char& name) const;
+  // How many pieces [expression] has.
+  static std::uint32_t PieceCount(ExpressionRef expression) {
+    return (expression.count & ExpressionRef::kOneCall) != 0 ? 1 : expression.count;
+  }
 
  private:
+  // Evaluate for every expression.
+  void EvaluateInFull(Interpreter& in, ExpressionRef expression, Value& out);
+
   struct Store;
   std::unique_ptr<Store> store_;
+  // The store as the evaluation of calls sees it.
+  ArgumentStore* calls_;
 };
 
 }  // namespace zr

@@ -25,9 +25,8 @@ constexpr std::uintptr_t kAssumedStack = 1024 * 1024;
 
 }  // namespace
 
-void GuardStack(Interpreter& in) {
-  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  if (in.stackFloor == 0) {
+void GuardStackBelow(Interpreter& in, std::uintptr_t here) {
+  if (in.stackFloor == kFloorUnknown) {
     std::uintptr_t limit = in.platform.process.StackLimit();
     if (limit == 0 || limit >= here) limit = here > kAssumedStack ? here - kAssumedStack : 0;
     in.stackFloor = limit + std::min(kStackReserve, (here - limit) / 4);

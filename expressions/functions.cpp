@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "expressions/arguments.h"
 #include "expressions/evaluate.h"
 #include "expressions/routine_call.h"
 #include "functions/datetime.h"
@@ -190,6 +191,7 @@ constexpr bool NamesInOrder() {
   return true;
 }
 static_assert(NamesInOrder(), "the function table stands in the order of its names");
+static_assert(std::size(kFunctions) <= 256, "a row's index fits a byte");
 
 // Each row hands its routine exactly the arguments the routine's signature takes, converted
 // as it takes them, and writes the result as the routine gives it; a check looks only at
@@ -264,7 +266,7 @@ bool CheckPasses(const CheckSpec& check, Value& value) {
 // each over the arguments it names in their order, then the conversions in the arguments'
 // order, then the routine, and its result written as the row says.
 template <size_t I>
-void CallRowAt(Interpreter& in, Value* args, Value& result) {
+[[gnu::always_inline]] inline void CallRowAt(Interpreter& in, Value* args, Value& result) {
   constexpr const FunctionRow& row = kFunctions[I];
   [&]<size_t... C>(std::index_sequence<C...>) {
     (
@@ -303,24 +305,55 @@ void CallRowAt(Interpreter& in, Value* args, Value& result) {
         ...);
   }
   (std::make_index_sequence<row.args.size()>());
+  // The routine writes the result as it gives it, which is as the row says.
   constexpr auto routine = row.routine.call;
-  FnValue value = routine(in, converted);
-  if constexpr (row.result == ResultCode::Decimal) {
-    result.SetNumber(std::get<std::int32_t>(value));
-  } else if constexpr (row.result == ResultCode::TwoDecimals) {
-    result.SetOwn(FormatReal(2, 2, std::get<Real>(value)));
-  } else {
-    result.SetOwn(std::get<std::string>(std::move(value)));
+  routine(in, converted, result);
+}
+
+// CallRowAt as a function of its own, for CallRoutine.
+template <size_t I>
+void CallRow(Interpreter& in, Value* args, Value& result) {
+  CallRowAt<I>(in, args, result);
+}
+
+// The evaluation of a call of row [I]: the arguments made into the values of a frame of
+// their own in their order (an argument that the row does not evaluate is its text as cut),
+// then the row's call, in one piece.
+template <size_t I>
+void EvaluateRow(Interpreter& in, ArgumentStore& store, Argument* args, Value& result) {
+  constexpr const FunctionRow& row = kFunctions[I];
+  static_assert(row.args.size() <= ValueFrames::kFrameSize, "a call's arguments fit its frame");
+  const ValueFrames::Frame frame(in.callValues);
+  Value* const values = frame.values();
+  [&]<size_t... A>(std::index_sequence<A...>) {
+    (
+        [&] {
+          constexpr Prep prep = row.args[A].prep;
+          if constexpr (prep == Prep::E || prep == Prep::QE) {
+            store.Make(in, args[A], values[A]);
+          } else {
+            store.MakeKnown(args[A], values[A]);
+          }
+        }(),
+        ...);
   }
+  (std::make_index_sequence<row.args.size()>());
+  CallRowAt<I>(in, values, result);
 }
 
 using RowCaller = void (*)(Interpreter&, Value*, Value&);
 
 template <size_t... I>
 constexpr std::array<RowCaller, sizeof...(I)> MakeCallers(std::index_sequence<I...>) {
-  return {&CallRowAt<I>...};
+  return {&CallRow<I>...};
 }
 constexpr auto kCallers = MakeCallers(std::make_index_sequence<std::size(kFunctions)>());
+
+template <size_t... I>
+constexpr std::array<RowEvaluator, sizeof...(I)> MakeEvaluators(std::index_sequence<I...>) {
+  return {&EvaluateRow<I>...};
+}
+constexpr auto kEvaluators = MakeEvaluators(std::make_index_sequence<std::size(kFunctions)>());
 
 }  // namespace
 
@@ -330,8 +363,6 @@ void CallRoutine(Interpreter& in, const FunctionRow& row, std::span<Value> args,
   kCallers[static_cast<size_t>(&row - kFunctions)](in, args.data(), result);
 }
 
-void CallRoutineAt(Interpreter& in, std::size_t index, Value* args, Value& result) {
-  kCallers[index](in, args, result);
-}
+const RowEvaluator* RowEvaluators() { return kEvaluators.data(); }
 
 }  // namespace zr

@@ -8,7 +8,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "interpreter/fixed_list.h"
 #include "interpreter/real.h"
@@ -16,6 +15,9 @@
 #include "interpreter/value.h"
 
 namespace zr {
+
+struct Argument;
+class ArgumentStore;
 
 // The most arguments a function takes ("@filedlg" has four).
 inline constexpr std::size_t kMaxArgs = 4;
@@ -65,13 +67,12 @@ struct FnArgs {
   std::array<long double, kMaxArgs> real;
 };
 
-using FnValue = std::variant<std::string, std::int32_t, Real>;
-
-// A routine as a row calls it: [call] hands it the prepared arguments it takes, in order;
-// [takes] and [gives] say what its own signature takes (Text, Integer or Real per argument)
-// and what it gives (Text, Decimal or TwoDecimals for a text, an integer or a real).
+// A routine as a row calls it: [call] hands it the prepared arguments it takes, in order,
+// and writes what it gives into the result; [takes] and [gives] say what its own signature
+// takes (Text, Integer or Real per argument) and what it gives (Text, Decimal or TwoDecimals
+// for a text, an integer or a real), which is how the result is written.
 struct RoutineRef {
-  FnValue (*call)(Interpreter&, const FnArgs&);
+  void (*call)(Interpreter&, const FnArgs&, Value&);
   FixedList<Conv, kMaxArgs> takes;
   ResultCode gives;
 };
@@ -95,7 +96,10 @@ bool CheckPasses(const CheckSpec& check, std::string_view text);
 // Runs the checks of [row] on its prepared arguments [args] in their order, converts them
 // and calls the routine; [result] receives what the routine gives, written as the row says.
 void CallRoutine(Interpreter& in, const FunctionRow& row, std::span<Value> args, Value& result);
-// CallRoutine for the row at [index] of FunctionTable, with [args] as many as it takes.
-void CallRoutineAt(Interpreter& in, std::size_t index, Value* args, Value& result);
+// The evaluation of a call of one row from its compiled arguments [args], which [store] holds:
+// each argument made into a value in the row's order, then CallRoutine with them.
+using RowEvaluator = void (*)(Interpreter& in, ArgumentStore& store, Argument* args, Value& result);
+// The RowEvaluators of the rows of FunctionTable, in its order.
+const RowEvaluator* RowEvaluators();
 
 }  // namespace zr

@@ -60,20 +60,25 @@ struct Param<Real> {
   static Real From(Interpreter&, const FnArgs& a, std::size_t i) { return Real{a.real[i]}; }
 };
 
-// The result code that a routine's return type R stands for.
+// The result code that a routine's return type R stands for, and how a result of that type
+// is written: a text as it is, an integer as the number (its decimal digits), a real with
+// width 2 and 2 decimals.
 template <typename R>
 struct Result;
 template <>
 struct Result<std::string> {
   static constexpr ResultCode kCode = ResultCode::Text;
+  static void Write(std::string&& text, Value& result) { result.SetOwn(std::move(text)); }
 };
 template <>
 struct Result<std::int32_t> {
   static constexpr ResultCode kCode = ResultCode::Decimal;
+  static void Write(std::int32_t number, Value& result) { result.SetNumber(number); }
 };
 template <>
 struct Result<Real> {
   static constexpr ResultCode kCode = ResultCode::TwoDecimals;
+  static void Write(Real real, Value& result) { result.SetOwn(FormatReal(2, 2, real)); }
 };
 
 template <auto F, typename Signature = decltype(F)>
@@ -114,13 +119,13 @@ struct Adapter<F, R (*)(P...)> {
 
   static constexpr ResultCode kGives = Result<R>::kCode;
 
-  static FnValue Call(Interpreter& in, const FnArgs& a) {
-    return Invoke(in, a, std::index_sequence_for<P...>{});
+  static void Call(Interpreter& in, const FnArgs& a, Value& result) {
+    Invoke(in, a, result, std::index_sequence_for<P...>{});
   }
   template <std::size_t... I>
-  static FnValue Invoke([[maybe_unused]] Interpreter& in, [[maybe_unused]] const FnArgs& a,
-                        std::index_sequence<I...>) {
-    return F(Param<P>::From(in, a, kPosition[I])...);
+  static void Invoke([[maybe_unused]] Interpreter& in, [[maybe_unused]] const FnArgs& a,
+                     Value& result, std::index_sequence<I...>) {
+    Result<R>::Write(F(Param<P>::From(in, a, kPosition[I])...), result);
   }
 };
 

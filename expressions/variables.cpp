@@ -108,13 +108,9 @@ void AssignValue(Interpreter& in, std::string_view name, Value& value) {
   AssignValueAt(in, i, value);
 }
 
-void AssignValueAt(Interpreter& in, int slot, Value& value) {
+void AssignTextAt(Interpreter& in, int slot, Value& value) {
   VariableEntry& entry = in.state.VariableTable[static_cast<size_t>(slot)];
-  if (value.IsNumber()) {
-    entry.hasNumber = true;
-    entry.textWritten = false;
-    entry.number = value.Whole();
-  } else if (value.IsOwn()) {
+  if (value.IsOwn()) {
     SetText(entry, value.TakeOwn());
   } else {
     // A view may be of the variable's own text, which assign allows.

@@ -36,6 +36,14 @@ inline int VariableSlot(const Interpreter& in, char name) {
 inline const VariableEntry& VariableAt(const Interpreter& in, int slot) {
   return in.state.VariableTable[static_cast<size_t>(slot)];
 }
+// The value of the variable in [slot] as [out]: a number kept as the number, else a view of
+// its text (which stays as it is while the value is used).
+[[gnu::always_inline]] inline void VariableValueAt(const Interpreter& in, int slot, Value& out) {
+  const VariableEntry& variable = VariableAt(in, slot);
+  if (!variable.hasNumber) return out.SetView(variable.value);
+  if (!variable.textWritten) return out.SetNumber(variable.number);
+  out.SetKnownView(variable.value, Value::kAllFacts, variable.number);
+}
 // Writes the text of [entry], kept as a number, into its value.
 void WriteNumberText(VariableEntry& entry);
 // The text of the variable in [slot].
@@ -51,8 +59,16 @@ void Assign(Interpreter& in, std::string_view left, std::string_view right);
 // AssignVariable with [value], whose text takes the place of the old one in the variable's
 // own buffer where it can.
 void AssignValue(Interpreter& in, std::string_view name, Value& value);
-// The variable in [slot] takes [value] as AssignValue gives it.
-void AssignValueAt(Interpreter& in, int slot, Value& value);
+// AssignValueAt for a value that is no number.
+void AssignTextAt(Interpreter& in, int slot, Value& value);
+// The variable in [slot] takes [value] as AssignValue gives it: a number as the number.
+inline void AssignValueAt(Interpreter& in, int slot, Value& value) {
+  if (!value.IsNumber()) return AssignTextAt(in, slot, value);
+  VariableEntry& entry = in.state.VariableTable[static_cast<size_t>(slot)];
+  entry.hasNumber = true;
+  entry.textWritten = false;
+  entry.number = value.Whole();
+}
 // Appends [text] to the value of the variable in [slot].
 void AppendToVariable(Interpreter& in, int slot, std::string_view text);
 

@@ -49,11 +49,9 @@ Real Format(std::int32_t width, std::int32_t decimals, Real value) {
   return ParseReal(FormatRealLayout(width, decimals, value));
 }
 
-// Both texts, trimmed, must be non-empty. Two numbers compare as numbers (two texts known to
-// be the digits of whole numbers as those numbers); otherwise the longer text is the
-// greater, whatever its characters.
-std::int32_t Greater(Interpreter& in, Value& a, Value& b) {
-  if (a.IsWhole() && b.IsWhole()) return Truth(a.Whole() > b.Whole());
+// Both texts, trimmed, must be non-empty. Two numbers compare as numbers; otherwise the
+// longer text is the greater, whatever its characters.
+std::int32_t GreaterOfTexts(Interpreter& in, Value& a, Value& b) {
   const std::string_view first = TrimSpaces(a.Text());
   const std::string_view second = TrimSpaces(b.Text());
   if (first.empty() || second.empty()) ReportError(in, "ERROR - @GREATER requires two parameters");
@@ -63,12 +61,10 @@ std::int32_t Greater(Interpreter& in, Value& a, Value& b) {
   return Truth(first.size() > second.size());
 }
 
-// Two numbers compare as numbers (two texts known to be the digits of whole numbers as those
-// numbers) and the mode is not looked at. Otherwise the mode, trimmed and in any case, is
-// "exact" (the trimmed texts match byte for byte) or empty (they match without regard to the
-// case of A to Z); any other mode is a syntax error.
-std::int32_t Equal(Interpreter& in, Value& first, Value& second, std::string_view mode) {
-  if (first.IsWhole() && second.IsWhole()) return Truth(first.Whole() == second.Whole());
+// Two numbers compare as numbers and the mode is not looked at. Otherwise the mode, trimmed
+// and in any case, is "exact" (the trimmed texts match byte for byte) or empty (they match
+// without regard to the case of A to Z); any other mode is a syntax error.
+std::int32_t EqualOfTexts(Interpreter& in, Value& first, Value& second, Value& mode) {
   const std::string_view a = first.Text();
   const std::string_view b = second.Text();
   if (const auto x = PlainWholeNumber(a)) {
@@ -77,7 +73,7 @@ std::int32_t Equal(Interpreter& in, Value& first, Value& second, std::string_vie
   if (IsNumericText(a) && IsNumericText(b)) {
     return Truth(ParseReal(a).value == ParseReal(b).value);
   }
-  const std::string how = LowerAscii(TrimSpaces(mode));
+  const std::string how = LowerAscii(TrimSpaces(mode.Text()));
   if (how == "exact") return Truth(TrimSpaces(a) == TrimSpaces(b));
   if (how.empty()) return Truth(LowerAscii(TrimSpaces(a)) == LowerAscii(TrimSpaces(b)));
   ReportError(in, "ERROR - @EQUAL syntax error");

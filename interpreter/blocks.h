@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace zr {
@@ -19,6 +20,15 @@ class Blocks {
     if ((size_ & kMask) == 0) blocks_.push_back(std::make_unique<T[]>(kMask + 1));
     (*this)[size_] = std::move(entry);
     return size_++;
+  }
+  // Adds [entries] side by side in one block, so that they stand as one array from the
+  // first; the index of the first. The entries of a block too full to hold them all stay
+  // unused. At most a block's entries.
+  std::uint32_t AddTogether(std::span<const T> entries) {
+    if ((size_ & kMask) + entries.size() > kMask + 1) size_ = (size_ | kMask) + 1;
+    const std::uint32_t first = size_;
+    for (const T& entry : entries) Add(entry);
+    return first;
   }
 
  private:

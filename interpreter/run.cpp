@@ -2,6 +2,7 @@
 // command words that hands every other line, cut and prepared, to its owner.
 #include "interpreter/run.h"
 
+#include <bit>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,10 +52,15 @@ struct FieldStep {
 };
 
 // A command line as the run carries it out: its row, the texts of its fields as the steps
-// that need no run make them (parts of the line), and the steps left for the run.
+// that need no run make them (parts of the line), and the steps left for the run. The fields
+// that an evaluation makes before any step reads them are not set beforehand: bit f of
+// [given] is set for each field f that is.
 struct CompiledCommand {
   std::uint8_t row = 0;
   std::uint8_t stepCount = 0;
+  std::uint8_t given = 0;
+  // Whether the one step left to the run is an evaluation, and no field is given.
+  bool oneEvaluation = false;
   PerField<ScriptLineList::Span> fields{};
   std::array<FieldStep, kMaxFields + 1> steps{};
 };
@@ -63,11 +69,13 @@ struct CompiledCommand {
 struct CompiledAssignment {
   ScriptLineList::Span name;
   ExpressionRef value;
-  // A name of one byte other than a blank names one slot; the right side may start with the
-  // variable itself, and go on.
+  // A name of one byte other than a blank names one slot, kept here once a run has found it
+  // (a slot stays its variable's; -1 before); the right side may start with the variable
+  // itself, and go on.
   char byte = 0;
   bool oneByte = false;
   bool appends = false;
+  std::int8_t slot = -1;
 };
 
 // The lines of one run and what is derived from them. A run whose lines are equal to the
@@ -378,20 +386,27 @@ CompiledCommand CompileCommand(ScriptVersion& version, std::uint8_t rowIndex,
     }
   }
 done:
-  for (size_t f = 1; f <= static_cast<size_t>(row.fieldCount); ++f)
+  // A field whose first step left to the run is an evaluation of it is made by that step.
+  PerField<bool> evaluatedFirst{};
+  PerField<bool> seen{};
+  for (std::uint8_t i = 0; i < command.stepCount; ++i) {
+    const FieldStep& step = command.steps[i];
+    if (step.kind == FieldStep::Kind::QuotationError) break;
+    if (!seen[step.field]) evaluatedFirst[step.field] = step.kind == FieldStep::Kind::Evaluate;
+    seen[step.field] = true;
+  }
+  for (size_t f = 1; f <= static_cast<size_t>(row.fieldCount); ++f) {
     command.fields[f] = version.SpanOf(views[f]);
+    if (!evaluatedFirst[f]) command.given |= static_cast<std::uint8_t>(1u << f);
+  }
+  command.oneEvaluation = command.stepCount == 1 &&
+                          command.steps[0].kind == FieldStep::Kind::Evaluate && command.given == 0;
   return command;
 }
 
-// Carries out [command]: its fields prepared by the steps left to the run, then its
-// handler.
-void RunCommand(Interpreter& in, ScriptVersion& version, RunState& run,
-                const CompiledCommand& command) {
-  const CommandRow& row = kCommands[command.row];
-  CommandArgs& args = run.args;
-  args.tag = row.tag;
-  for (size_t f = 1; f <= static_cast<size_t>(row.fieldCount); ++f)
-    args.field[f].SetView(version.TextAt(command.fields[f]));
+// The steps of [command] left to the run, in their order, on the fields in [args].
+[[gnu::noinline]] void RunSteps(Interpreter& in, ScriptVersion& version, CommandArgs& args,
+                                const CompiledCommand& command) {
   for (std::uint8_t i = 0; i < command.stepCount; ++i) {
     const FieldStep& step = command.steps[i];
     Value& field = args.field[step.field];
@@ -407,7 +422,39 @@ void RunCommand(Interpreter& in, ScriptVersion& version, RunState& run,
       case FieldStep::Kind::QuotationError: ReportError(in, "ERROR - Quotation error");
     }
   }
+}
+
+// The fields of [command] that are set before its steps, as parts of the line.
+[[gnu::noinline]] void GiveFields(ScriptVersion& version, CommandArgs& args,
+                                  const CompiledCommand& command) {
+  for (unsigned given = command.given; given != 0; given &= given - 1) {
+    const auto f = static_cast<size_t>(std::countr_zero(given));
+    args.field[f].SetView(version.TextAt(command.fields[f]));
+  }
+}
+
+// Carries out [command]: its fields prepared by the steps left to the run, then its
+// handler.
+[[gnu::noinline]] void RunCommandInFull(Interpreter& in, ScriptVersion& version, RunState& run,
+                                        const CompiledCommand& command) {
+  const CommandRow& row = kCommands[command.row];
+  CommandArgs& args = run.args;
+  args.tag = row.tag;
+  if (command.given != 0) GiveFields(version, args, command);
+  RunSteps(in, version, args, command);
   row.handler(in, run, args);
+}
+
+// RunCommandInFull, with the common case straight: a command whose one step left to the run
+// is an evaluation, and no field given.
+void RunCommand(Interpreter& in, ScriptVersion& version, RunState& run,
+                const CompiledCommand& command) {
+  if (!command.oneEvaluation) return RunCommandInFull(in, version, run, command);
+  const CommandRow& row = kCommands[command.row];
+  run.args.tag = row.tag;
+  const FieldStep& step = command.steps[0];
+  version.expressions.Evaluate(in, step.expression, run.args.field[step.field]);
+  row.handler(in, run, run.args);
 }
 
 // The version of the script that the current run's lines belong to.
@@ -445,7 +492,7 @@ const LineRecord& Classify(ScriptVersion& version, std::int32_t index) {
 }
 
 // What assignment line [index] compiles to, the first time it runs.
-const CompiledAssignment& AssignmentOf(ScriptVersion& version, std::int32_t index) {
+CompiledAssignment& AssignmentOf(ScriptVersion& version, std::int32_t index) {
   LineRecord& record = version.records[static_cast<size_t>(index)];
   if (record.index != LineRecord::kNone) return version.assignments[record.index];
   const std::string_view line = TrimSpaces(version.lines[static_cast<size_t>(index)]);
@@ -459,7 +506,7 @@ const CompiledAssignment& AssignmentOf(ScriptVersion& version, std::int32_t inde
   char first = 0;
   if (assignment.oneByte) {
     assignment.byte = name[0];
-    assignment.appends = assignment.value.count > 1 &&
+    assignment.appends = CompiledExpressions::PieceCount(assignment.value) > 1 &&
                          version.expressions.IsVariable(assignment.value, 0, first) &&
                          LowerAsciiChar(first) == LowerAsciiChar(name[0]);
   }
@@ -478,7 +525,8 @@ const CompiledCommand& CommandOf(ScriptVersion& version, std::int32_t index) {
 
 // An assignment: the right side evaluated, then given to the variable. When the right side
 // starts with the variable itself, the rest is appended to its value where it stands.
-void RunAssignment(Interpreter& in, ScriptVersion& version, const CompiledAssignment& line) {
+[[gnu::noinline]] void RunAssignmentInFull(Interpreter& in, ScriptVersion& version, RunState& run,
+                                           CompiledAssignment& line) {
   if (line.appends) {
     const int slot = VariableSlot(in, line.byte);
     if (slot >= 0) {
@@ -491,13 +539,27 @@ void RunAssignment(Interpreter& in, ScriptVersion& version, const CompiledAssign
       return;
     }
   }
-  Value value;
+  Value& value = run.value;
   version.expressions.Evaluate(in, line.value, value);
   if (line.oneByte) {
     const int slot = VariableSlot(in, line.byte);
-    if (slot >= 0) return AssignValueAt(in, slot, value);
+    if (slot >= 0) {
+      line.slot = static_cast<std::int8_t>(slot);
+      return AssignValueAt(in, slot, value);
+    }
   }
   AssignValue(in, version.TextAt(line.name), value);
+}
+
+// RunAssignmentInFull, with the common case straight: a line that gives its variable a value,
+// the variable's slot found.
+void RunAssignment(Interpreter& in, ScriptVersion& version, RunState& run,
+                   CompiledAssignment& line) {
+  if (line.appends || line.slot < 0) [[unlikely]]
+    return RunAssignmentInFull(in, version, run, line);
+  Value& value = run.value;
+  version.expressions.Evaluate(in, line.value, value);
+  AssignValueAt(in, line.slot, value);
 }
 
 // What stored line [index] is, worked out the first time any run meets it.
@@ -516,6 +578,7 @@ const LineRecord& RecordOf(Interpreter& in, std::int32_t index) {
   ReportError(in, "Unknown Command \"" + LowerAscii(HeadWord(line)) + "\"");
 }
 
+// Carries out line CurrentLine: what kind of line it is decides, with the open blocks.
 void HandleLine(Interpreter& in, ScriptVersion& version, RunState& run,
                 std::string_view startLabel) {
   const std::int32_t index = in.state.CurrentLine;
@@ -526,7 +589,7 @@ void HandleLine(Interpreter& in, ScriptVersion& version, RunState& run,
     case Kind::Empty: return;
     case Kind::Label:
       if (run.startLabel.empty()) {
-        run.ended = true;
+        run.nextLine = INT32_MAX;
       } else {
         run.running = EqualsIgnoringAsciiCase(
             TrimSpaces(version.lines[static_cast<size_t>(index)]).substr(1), startLabel);
@@ -553,7 +616,7 @@ void HandleLine(Interpreter& in, ScriptVersion& version, RunState& run,
   if (!run.running) return;
 
   if (record.kind == Kind::Assignment) {
-    RunAssignment(in, version, AssignmentOf(version, index));
+    RunAssignment(in, version, run, AssignmentOf(version, index));
     return;
   }
 
@@ -627,9 +690,21 @@ void Start(Interpreter& in, std::string_view label) {
   // Label lines match the start label without regard to case or its outer blanks.
   const std::string_view startLabel = TrimSpaces(run.startLabel);
   ScriptVersion& version = Version(in);
-  while (run.nextLine < lines && !run.ended) {
-    in.state.CurrentLine = run.nextLine++;
+  while (run.nextLine < lines) {
+    const std::int32_t index = run.nextLine++;
+    in.state.CurrentLine = index;
     if (in.lineCap != 0 && ++in.linesCarriedOut > in.lineCap) throw ProgramEnd{0};
+    // A line compiled when it last ran (an assignment, or a command, "if" among them) is
+    // carried out as compiled while the run is running; the others are looked at first.
+    const LineRecord& record = version.records[static_cast<size_t>(index)];
+    if (run.running && record.index != LineRecord::kNone) {
+      if (record.kind == LineRecord::Kind::Assignment) {
+        RunAssignment(in, version, run, version.assignments[record.index]);
+      } else {
+        RunCommand(in, version, run, version.commands[record.index]);
+      }
+      continue;
+    }
     HandleLine(in, version, run, startLabel);
   }
 }

@@ -69,10 +69,13 @@ struct RunState {
   int ifCount = 0;
   std::array<LoopLevel, kLoopCapacity> loops{};
   int loopCount = 0;
+  // The line after the one being carried out; past the last line once a run from the top
+  // meets a label line.
   std::int32_t nextLine = 0;
-  bool ended = false;
   // The fields of the command line being carried out, kept from one command to the next.
   CommandArgs args;
+  // The value of the right side of the assignment being carried out, kept likewise.
+  Value value;
 };
 
 // What the stored line [stored] is: its kind, the trimmed line and head word, and for a

@@ -83,6 +83,9 @@ struct SectionPlace {
   std::size_t size = 0;
 };
 
+// The stack floor of an interpreter that has not evaluated yet.
+inline constexpr std::uintptr_t kFloorUnknown = UINTPTR_MAX;
+
 // Everything an operation of the system works with: the platform, the state, what is derived
 // from the state and kept, and the limits that keep a run within the thread's stack and the
 // process's memory.
@@ -93,8 +96,8 @@ struct Interpreter {
   InterpreterState state;
   // The address below which the evaluation of nested calls stops, worked out from the stack
   // that the platform gives the thread at the first call (an interpreter runs on one
-  // thread); 0 until then.
-  std::uintptr_t stackFloor = 0;
+  // thread); above every address (kFloorUnknown) until then.
+  std::uintptr_t stackFloor = kFloorUnknown;
   // The longest text a run makes: the language's own limit, which a test harness may lower.
   std::size_t longestText = kLongestText;
   // A setting of test harnesses, never of the language: after this many lines have been

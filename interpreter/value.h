@@ -18,6 +18,13 @@ namespace zr {
 
 class Value {
  public:
+  // What is known of a value's text beforehand, as a set of these bits: it passes the numeric
+  // test (IsNumericText), it converts by the integer conversion (ToInteger) to the value's
+  // number, and it is that number's decimal digits. A number has all three.
+  using Facts = std::uint8_t;
+  static constexpr Facts kNumeric = 1, kConverts = 2, kWhole = 4;
+  static constexpr Facts kAllFacts = kNumeric | kConverts | kWhole;
+
   Value() = default;
   ~Value() {
     if (hasOwn_) OwnText().~basic_string();
@@ -30,22 +37,20 @@ class Value {
   void SetView(std::string_view text) {
     kind_ = Kind::View;
     view_ = text;
-    known_ = false;
+    facts_ = 0;
   }
-  // A view of [text], known to pass the numeric test or not, to convert to [number] when
-  // [converts], and to be the decimal digits of [number] when [whole].
-  void SetKnownView(std::string_view text, bool numeric, bool converts, bool whole,
-                    std::int32_t number) {
-    SetView(text);
-    known_ = true;
-    numeric_ = numeric;
-    converts_ = converts;
-    whole_ = whole;
+  // A view of [text], of which [facts] are known, with [number] the number it converts to
+  // when it converts.
+  void SetKnownView(std::string_view text, Facts facts, std::int32_t number) {
+    kind_ = Kind::View;
+    view_ = text;
+    facts_ = facts | kKnown;
     number_ = number;
   }
   // The whole number [number].
   void SetNumber(std::int32_t number) {
     kind_ = Kind::Number;
+    facts_ = kAllFacts | kKnown;
     number_ = number;
     digits_ = 0;
   }
@@ -74,19 +79,17 @@ class Value {
   }
   // Whether the text passes IsNumericText.
   bool Numeric() {
-    if (kind_ == Kind::Number) return true;
-    if (kind_ == Kind::View && known_) return numeric_;
-    return IsNumericText(Text());
+    if ((facts_ & kNumeric) != 0) return true;
+    if ((facts_ & kKnown) != 0) return false;
+    return NumericText();
   }
   // The text by the integer conversion (ToInteger), which throws as it does.
   std::int32_t Integer() {
-    if (kind_ == Kind::Number || (kind_ == Kind::View && known_ && converts_)) return number_;
-    return ToInteger(Text());
+    if ((facts_ & kConverts) != 0) return number_;
+    return IntegerOfText();
   }
   // Whether the text is known to be the decimal digits of a whole number, Whole().
-  bool IsWhole() const {
-    return kind_ == Kind::Number || (kind_ == Kind::View && known_ && whole_);
-  }
+  bool IsWhole() const { return (facts_ & kWhole) != 0; }
   std::int32_t Whole() const { return number_; }
   // Moves the value's own text out; for a value that IsOwn.
   std::string TakeOwn() { return std::move(OwnText()); }
@@ -95,6 +98,9 @@ class Value {
   enum class Kind : std::uint8_t { View, Number, Own };
 
   std::string& OwnText() { return *std::launder(reinterpret_cast<std::string*>(own_)); }
+  // Numeric and Integer where nothing is known beforehand: from the text.
+  [[gnu::noinline]] bool NumericText() { return IsNumericText(Text()); }
+  [[gnu::noinline]] std::int32_t IntegerOfText() { return ToInteger(Text()); }
   // The own text, made on first need and kept for the value's next own text.
   std::string& MakeOwn() {
     if (!hasOwn_) {
@@ -102,17 +108,17 @@ class Value {
       hasOwn_ = true;
     }
     kind_ = Kind::Own;
+    facts_ = 0;
     return OwnText();
   }
 
   // The members that a kind of value does not use stay unset.
   Kind kind_ = Kind::View;
-  // For a view: whether its numeric test, its conversion and its being the digits of a
-  // number are known beforehand.
-  bool known_ = false;
-  bool numeric_;
-  bool converts_;
-  bool whole_;
+  // What is known of the text, with kKnown when anything is (a number, or a view whose facts
+  // were known beforehand); nothing is known of an own text. No other bit is set without
+  // kKnown.
+  static constexpr Facts kKnown = 8;
+  Facts facts_ = 0;
   bool hasOwn_ = false;
   std::uint8_t digits_;
   std::int32_t number_;
@@ -130,12 +136,12 @@ class ValueFrames {
   // The frame of a call, taken until it ends.
   class Frame {
    public:
-    explicit Frame(ValueFrames& frames) : frames_(frames) {
-      if (frames.depth_ == frames.frames_.size())
-        frames.frames_.push_back(std::make_unique<std::array<Value, kFrameSize>>());
+    [[gnu::always_inline]] explicit Frame(ValueFrames& frames) : frames_(frames) {
+      if (frames.depth_ == frames.made_) [[unlikely]]
+        frames.Grow();
       values_ = frames.frames_[frames.depth_++]->data();
     }
-    ~Frame() { --frames_.depth_; }
+    [[gnu::always_inline]] ~Frame() { --frames_.depth_; }
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
     Value* values() const { return values_; }
@@ -146,7 +152,14 @@ class ValueFrames {
   };
 
  private:
+  // A frame more.
+  [[gnu::noinline]] void Grow() {
+    frames_.push_back(std::make_unique<std::array<Value, kFrameSize>>());
+    made_ = frames_.size();
+  }
+
   std::vector<std::unique_ptr<std::array<Value, kFrameSize>>> frames_;
+  std::size_t made_ = 0;
   std::size_t depth_ = 0;
 };
 

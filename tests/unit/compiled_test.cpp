@@ -261,6 +261,20 @@ TEST(CompiledEvaluation, GivesWhatTheTextualScanGives) {
            "@numeric(%N)",
            "@asc(%N)",
            "@not(@equal(%N, 7))",
+           // Comparisons of numbers kept as numbers, digits kept beside a text, and texts.
+           "@equal(%B, 12)",
+           "@equal(%N, 7.0)",
+           "@equal(%C, -3)",
+           "@equal(%A, X, exact)",
+           "@equal(%N, %M, nonsense)",
+           "@equal(%A, %B, nonsense)",
+           "@greater(%N, 7)",
+           "@greater(%B, %N)",
+           "@greater(%C, 0)",
+           "@greater(%A, \" \")",
+           "@sum(2147483647, %N)",
+           "@prod(65536, 65536)",
+           "@diff(%C, %N)",
        })
     ExpectSame(expression);
 }
@@ -402,6 +416,57 @@ TEST(CompiledCommands, PrepareTheirFieldsInTheRowsOrder) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(test::Transcript(c.script, answers), c.transcript) << c.script;
+}
+
+// A line that runs again is carried out as compiled when it first ran, straight from its
+// record, with its variable's slot and the run's value kept: every pass of a loop gives what
+// the same lines give when each runs once (the loop written out), while the values change
+// between numbers and texts, wrap around, and are compared as numbers and as texts.
+TEST(CompiledLines, RunAgainAsTheyRanFirst) {
+  const std::vector<std::string> setup = {"%A = 5",   "%C = 007", "%E = 1073741824", "%F = abc",
+                                          "%G =  g ", "%H = 0",   "%I = 0"};
+  const std::vector<std::string> body = {
+      "%I = @sum(%I, 1)",
+      "%A = @sum(%A, 1)",
+      "%B = @equal(%A, %C)",
+      "%C = @diff(%C, -1)",
+      "%D = %A%B",
+      "%E = @sum(%E, 1073741824)",
+      "%F = @greater(%A, %F)",
+      "%G = @trim(%G)@len(%D)",
+      "%H = %H",
+      "if @equal(\"@sum(%I, 0)\", 2)",
+      "info two: @equal(%A, \"  8\") @equal(%C, \"9 \") @greater(%C, 10)",
+      "end",
+      "info [%A] [%B] [%C] [%D] [%E] [%F] [%G] [%H]",
+      "%H = @sum(%A, 0)",
+      "%A = @substr(x07, 2, 2)",
+  };
+  std::string loop, once;
+  for (const std::string& line : setup) loop += line + "\n", once += line + "\n";
+  loop += "repeat\n";
+  for (const std::string& line : body) loop += line + "\n";
+  loop += "until @equal(%I, 4)\n";
+  for (int pass = 0; pass < 4; ++pass)
+    for (const std::string& line : body) once += line + "\n";
+  const std::string transcript = test::Transcript(loop);
+  EXPECT_EQ(transcript, test::Transcript(once));
+  EXPECT_NE(transcript.find("info: [6] [-1] [8] [6-1] [-2147483648] [-1] [g3] [0]\n"
+                            "info: two: -10 -10 -1\n"
+                            "info: [8] [-10] [9] [8-10] [-1073741824] [-10] [g34] [6]\n"),
+            std::string::npos)
+      << transcript;
+}
+
+// An error on a line that runs again is reported on that line, when the value that its call
+// receives is no longer what it was.
+TEST(CompiledLines, ReportErrorsOnTheLineThatRunsAgain) {
+  EXPECT_EQ(test::Transcript("%X = 1\n%I = 0\nrepeat\n%I = @sum(%I, 1)\n%Q = @sum(%I, %X)\n"
+                             "if @equal(%I, 2)\n%X = y\nend\nuntil @equal(%I, 3)\n"),
+            "error: ERROR - @SUM requires numeric parameters\\r\\nLine: 5\nexit: 0\n");
+  EXPECT_EQ(test::Transcript("%I = 0\nrepeat\n%I = @sum(%I, 1)\n%J = %I\n"
+                             "if @equal(%I, 2)\n%I = x\nend\nuntil @equal(%J, 3)\n"),
+            "error: ERROR - @SUM requires numeric parameters\\r\\nLine: 3\nexit: 0\n");
 }
 
 }  // namespace
