@@ -140,11 +140,11 @@ struct CompiledExpressions::Store final : ArgumentStore {
     SplitFields(whole, ',', fields);
     std::array<Argument, kMaxArgs> cut{};
     for (size_t i = 0; i < row.args.size(); ++i) {
-      const ArgSpec& spec = row.args[i];
+      const ArgSpec& asked = row.args[i];
       const std::string_view raw =
-          spec.field == W ? whole : fields[static_cast<size_t>(spec.field - 1)];
+          asked.field == W ? whole : fields[static_cast<size_t>(asked.field - 1)];
       std::string_view text = raw;
-      switch (spec.prep) {
+      switch (asked.prep) {
         case Prep::R: break;
         case Prep::T: text = TrimSpaces(raw); break;
         case Prep::Q:
@@ -161,7 +161,7 @@ struct CompiledExpressions::Store final : ArgumentStore {
       }
       Argument& arg = cut[i];
       SetText(arg, text);
-      if (spec.prep == Prep::E || spec.prep == Prep::QE) {
+      if (asked.prep == Prep::E || asked.prep == Prep::QE) {
         arg.state = ArgState::Pending;
       } else {
         arg.state = ArgState::Fixed;
