@@ -288,6 +288,8 @@ template <size_t I>
   }
   (std::make_index_sequence<row.checks.size()>());
   FnArgs converted;
+  // A routine of no arguments is given an empty set, not one left unset.
+  if constexpr (row.args.size() == 0) converted = FnArgs{};
   [&]<size_t... A>(std::index_sequence<A...>) {
     (
         [&] {

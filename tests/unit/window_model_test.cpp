@@ -263,8 +263,10 @@ class RecordingView : public ControlView {
                                          "all replaced"};
     std::string line = std::string(kWords[static_cast<int>(change)]) + " " + std::to_string(index) +
                        " of " + std::to_string(model.ItemCount());
-    if (change == ItemChange::Inserted || change == ItemChange::Replaced)
-      line += " " + model.Item(index);
+    if (change == ItemChange::Inserted || change == ItemChange::Replaced) {
+      line += ' ';
+      line += model.Item(index);
+    }
     log_.push_back(line);
   }
   std::string ShowPicture(const std::string& path, PictureFormat format,

@@ -47,7 +47,12 @@ constexpr const char* kNumberFields[] = {"",      "",       "top",      "left",
                                          "width", "height", "progress", "state"};
 
 // [text] between double quotes, control bytes written as the transcript writes them.
-std::string Quoted(std::string_view text) { return "\"" + EscapeTranscript(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  quoted += EscapeTranscript(text);
+  quoted += '"';
+  return quoted;
+}
 
 // A message of the system without its "ERROR - " in front.
 std::string Plain(std::string_view message) {

@@ -217,8 +217,12 @@ std::string UnusedPackageBeside(const std::string& script) {
   NativeFiles files;
   std::string package;
   do {
-    package = directory +
-              ExecutableName("." + PackageName(script) + "-zrtool-run-" + RandomSuffix() + ".run");
+    std::string name = ".";
+    name += PackageName(script);
+    name += "-zrtool-run-";
+    name += RandomSuffix();
+    name += ".run";
+    package = directory + ExecutableName(name);
   } while (files.Exists(package) || files.Exists(PackedScriptPath(package)));
   return package;
 }
