@@ -348,6 +348,8 @@ struct CompiledExpressions::Store final : ArgumentStore {
     EvaluatePieces(in, arg.x, arg.y, out);
   }
 
+  Argument& ArgumentAt(std::uint32_t index) { return arguments_[index]; }
+
   using ArgumentStore::EvaluateCall;
   // The call [piece].
   void EvaluateCall(Interpreter& in, const Piece& piece, Value& out) {
@@ -383,6 +385,29 @@ void CompiledExpressions::EvaluateFrom(Interpreter& in, ExpressionRef e, std::ui
     return store_->EvaluateCall(in, e.first, e.count & ~ExpressionRef::kOneCall, out);
   }
   store_->EvaluatePieces(in, e.first + from, e.count - from, out);
+}
+
+std::uint32_t CompiledExpressions::WholeFormOf(ExpressionRef e) {
+  if ((e.count & ExpressionRef::kOneCall) == 0) return kNoWholeForm;
+  const std::uint32_t call = e.count & ~ExpressionRef::kOneCall;
+  const FunctionRow& row = FunctionTable()[call & ((1u << kRowBits) - 1)];
+  if (!row.routine.hasWhole) return kNoWholeForm;
+  WholeForm form;
+  form.routine = row.routine.whole;
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    const Argument& arg = store_->ArgumentAt(e.first + i);
+    if (arg.state == ArgState::Plain && (arg.y & Value::kWhole) != 0 &&
+        (arg.y & Value::kNumeric) != 0) {
+      // The digits of a whole number, which the numeric test passes.
+      form.operands[i] = {static_cast<std::int32_t>(arg.x), false};
+    } else if (arg.state == ArgState::Variable && arg.y != 0) {
+      form.operands[i] = {static_cast<std::int32_t>(arg.y - 1), true};
+    } else {
+      return kNoWholeForm;
+    }
+  }
+  wholeForms_.push_back(form);
+  return static_cast<std::uint32_t>(wholeForms_.size() - 1);
 }
 
 bool CompiledExpressions::IsVariable(ExpressionRef e, std::uint32_t index, char& name) const {

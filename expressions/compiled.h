@@ -6,6 +6,7 @@
 // errors on the same line, the same side effects in the same order.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -26,6 +27,21 @@ struct ExpressionRef {
   std::uint32_t first = 0;
   std::uint32_t count = 0;
 };
+
+// A whole-number form: a call of a row with a routine on whole numbers (FunctionRow's
+// routine.whole), whose two arguments are each a whole number as written or a variable.
+// While the variables it reads hold whole numbers, the form is worked out on the numbers
+// alone and gives what the evaluation of its text gives.
+struct WholeOperand {
+  // The number as written, or the variable's slot.
+  std::int32_t value = 0;
+  bool variable = false;
+};
+struct WholeForm {
+  WholeRoutine routine = nullptr;
+  std::array<WholeOperand, 2> operands;
+};
+inline constexpr std::uint32_t kNoWholeForm = UINT32_MAX;
 
 class CompiledExpressions {
  public:
@@ -57,15 +73,43 @@ class CompiledExpressions {
   static std::uint32_t PieceCount(ExpressionRef expression) {
     return (expression.count & ExpressionRef::kOneCall) != 0 ? 1 : expression.count;
   }
+  // The whole-number form of [expression], which has been evaluated once (so that its
+  // arguments are compiled and its variables found), or kNoWholeForm when it is not one call
+  // that has one.
+  std::uint32_t WholeFormOf(ExpressionRef expression);
+  // Form [form] worked out, when the variables it reads hold whole numbers: true, with [out]
+  // what the evaluation of its expression gives. Otherwise false, and nothing has been done.
+  // A routine that fails (a division by zero) fails as it does in the evaluation.
+  [[gnu::always_inline]] bool EvaluateWhole(const Interpreter& in, std::uint32_t form,
+                                            std::int32_t& out) const {
+    const WholeForm& f = wholeForms_[form];
+    std::int32_t a;
+    std::int32_t b;
+    if (!Operand(in, f.operands[0], a) || !Operand(in, f.operands[1], b)) return false;
+    out = f.routine(a, b);
+    return true;
+  }
 
  private:
   // Evaluate for every expression.
   void EvaluateInFull(Interpreter& in, ExpressionRef expression, Value& out);
+  // The number of [operand] where it has one.
+  [[gnu::always_inline]] static bool Operand(const Interpreter& in, const WholeOperand& operand,
+                                             std::int32_t& out) {
+    if (!operand.variable) {
+      out = operand.value;
+      return true;
+    }
+    const VariableEntry& variable = VariableAt(in, operand.value);
+    out = variable.number;
+    return variable.hasNumber;
+  }
 
   struct Store;
   std::unique_ptr<Store> store_;
   // The store as the evaluation of calls sees it.
   ArgumentStore* calls_;
+  std::vector<WholeForm> wholeForms_;
 };
 
 }  // namespace zr

@@ -116,7 +116,7 @@ constexpr FunctionRow kFunctions[] = {
     Row("@diff", Args(F1(E, AsInteger), F2(E, AsInteger)), Checks(), Decimal, Call<Diff>),
     Row("@div", Args(F1(E, AsInteger), F2(E, AsInteger)), Checks(), Decimal, Call<Div>),
     Row("@dlgtext", Args(Whole(R)), Checks(), Text, Call<queries::Dlgtext>),
-    Row("@equal", Args(F1(QE), F2(QE), Optional(F3(Q))), Checks(), Decimal, Call<numeric::Equal>),
+    Row("@equal", Args(F1(QE), F2(QE), Optional(F3(Q))), Checks(), Decimal, Call<numeric::Equal, numeric::EqualOfWholes>),
     Row("@ext", Args(Whole(QE)), Checks(), Text, Call<paths::Ext>),
     Row("@fadd", Args(F1(E, AsReal), F2(E, AsReal)),
         Checks(Numeric(Both12, "ERROR - @FADD requires numeric parameters")), TwoDecimals,
@@ -143,7 +143,7 @@ constexpr FunctionRow kFunctions[] = {
     Row("@fsub", Args(F1(E, AsReal), F2(E, AsReal)),
         Checks(Numeric(Both12, "ERROR - @FSUB requires numeric parameters")), TwoDecimals,
         Call<numeric::Fsub>),
-    Row("@greater", Args(F1(QE), F2(QE)), Checks(), Decimal, Call<numeric::Greater>),
+    Row("@greater", Args(F1(QE), F2(QE)), Checks(), Decimal, Call<numeric::Greater, numeric::GreaterOfWholes>),
     Row("@index", Args(Whole(R)), Checks(), Decimal, Call<queries::Index>),
     Row("@iniread", Args(F1(QE), F2(QE), Optional(F3(QE))), Checks(), Text, Call<queries::Iniread>),
     Row("@input", Args(F1(QE), Optional(F2(QE))), Checks(), Text, Call<prompts::Input>),
@@ -213,6 +213,20 @@ constexpr bool RowsFitTheirRoutines() {
       if (row.args[i].optional && !row.args[i + 1].optional) return false;
     for (const ArgSpec& arg : row.args)
       if (arg.optional && arg.field == W) return false;
+    // A routine on whole numbers stands for the row when its two first arguments are whole
+    // numbers: they are evaluated and taken as texts or integers, its checks are numeric
+    // tests (which whole numbers pass), it gives an integer, and it evaluates nothing else.
+    if (routine.hasWhole) {
+      if (row.args.size() < 2 || row.result != Decimal) return false;
+      for (size_t i = 0; i < row.args.size(); ++i) {
+        const bool evaluated = row.args[i].prep == E || row.args[i].prep == QE;
+        if (evaluated != (i < 2)) return false;
+        if (i < 2 && row.args[i].conv != Conv::Text && row.args[i].conv != Conv::Integer)
+          return false;
+      }
+      for (const CheckSpec& check : row.checks)
+        if (check.kind != CheckKind::Numeric) return false;
+    }
   }
   return true;
 }

@@ -67,14 +67,23 @@ struct FnArgs {
   std::array<long double, kMaxArgs> real;
 };
 
+// What a routine gives for its first two arguments when both are whole numbers, as the
+// routine itself gives it for them: for a row whose two first arguments are evaluated and
+// whose further arguments, if any, are not looked at then.
+using WholeRoutine = std::int32_t (*)(std::int32_t, std::int32_t);
+
 // A routine as a row calls it: [call] hands it the prepared arguments it takes, in order,
 // and writes what it gives into the result; [takes] and [gives] say what its own signature
 // takes (Text, Integer or Real per argument) and what it gives (Text, Decimal or TwoDecimals
-// for a text, an integer or a real), which is how the result is written.
+// for a text, an integer or a real), which is how the result is written. [whole] is the
+// routine on whole numbers, or nullptr; [hasWhole] says which, where the table's checks read
+// it at compile time.
 struct RoutineRef {
   void (*call)(Interpreter&, const FnArgs&, Value&);
   FixedList<Conv, kMaxArgs> takes;
   ResultCode gives;
+  WholeRoutine whole = nullptr;
+  bool hasWhole = false;
 };
 
 struct FunctionRow {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "expressions/functions.h"
@@ -129,11 +130,33 @@ struct Adapter<F, R (*)(P...)> {
   }
 };
 
+// The routine on whole numbers of [F]: [W] where it is given, else [F] itself when it takes
+// two integers and gives one, else none.
+template <auto F, auto W>
+constexpr WholeRoutine WholeOf() {
+  if constexpr (!std::is_same_v<decltype(W), std::nullptr_t>)
+    return W;
+  else if constexpr (std::is_convertible_v<decltype(F), WholeRoutine>)
+    return F;
+  else
+    return nullptr;
+}
+// Whether [F] has a routine on whole numbers, told without comparing addresses (which some
+// builds do not take as constant).
+template <auto F, auto W>
+constexpr bool HasWhole() {
+  return !std::is_same_v<decltype(W), std::nullptr_t> ||
+         std::is_convertible_v<decltype(F), WholeRoutine>;
+}
+
 }  // namespace routine_call
 
-// The row's call of the routine [F], with what [F] takes and gives.
-template <auto F>
+// The row's call of the routine [F], with what [F] takes and gives; [W], for a routine that
+// takes its arguments as values, is what it gives for two whole numbers.
+template <auto F, auto W = nullptr>
 inline constexpr RoutineRef Call{&routine_call::Adapter<F>::Call, routine_call::Adapter<F>::kTakes,
-                                 routine_call::Adapter<F>::kGives};
+                                 routine_call::Adapter<F>::kGives,
+                                 routine_call::WholeOf<F, W>(),
+                                 routine_call::HasWhole<F, W>()};
 
 }  // namespace zr

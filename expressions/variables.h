@@ -61,13 +61,17 @@ void Assign(Interpreter& in, std::string_view left, std::string_view right);
 void AssignValue(Interpreter& in, std::string_view name, Value& value);
 // AssignValueAt for a value that is no number.
 void AssignTextAt(Interpreter& in, int slot, Value& value);
-// The variable in [slot] takes [value] as AssignValue gives it: a number as the number.
-inline void AssignValueAt(Interpreter& in, int slot, Value& value) {
-  if (!value.IsNumber()) return AssignTextAt(in, slot, value);
+// The variable in [slot] takes the whole number [number], kept as the number.
+inline void AssignNumberAt(Interpreter& in, int slot, std::int32_t number) {
   VariableEntry& entry = in.state.VariableTable[static_cast<size_t>(slot)];
   entry.hasNumber = true;
   entry.textWritten = false;
-  entry.number = value.Whole();
+  entry.number = number;
+}
+// The variable in [slot] takes [value] as AssignValue gives it: a number as the number.
+inline void AssignValueAt(Interpreter& in, int slot, Value& value) {
+  if (!value.IsNumber()) return AssignTextAt(in, slot, value);
+  AssignNumberAt(in, slot, value.Whole());
 }
 // Appends [text] to the value of the variable in [slot].
 void AppendToVariable(Interpreter& in, int slot, std::string_view text);

@@ -30,15 +30,21 @@ std::int32_t EqualOfTexts(Interpreter& in, Value& a, Value& b, Value& mode);
 // "@greater": numbers compare as numbers, other texts by length; an argument that is empty
 // once trimmed is the script error "ERROR - @GREATER requires two parameters". Two texts
 // known to be the digits of whole numbers compare as those numbers.
+inline std::int32_t GreaterOfWholes(std::int32_t a, std::int32_t b) {
+  return a > b ? kTrue : kFalse;
+}
 inline std::int32_t Greater(Interpreter& in, Value& a, Value& b) {
-  if (a.IsWhole() && b.IsWhole()) return a.Whole() > b.Whole() ? kTrue : kFalse;
+  if (a.IsWhole() && b.IsWhole()) return GreaterOfWholes(a.Whole(), b.Whole());
   return GreaterOfTexts(in, a, b);
 }
 // "@equal": numbers compare as numbers, other texts by [mode] (empty or "exact"); another
 // mode is the script error "ERROR - @EQUAL syntax error". Two texts known to be the digits
 // of whole numbers compare as those numbers, and the mode is not looked at.
+inline std::int32_t EqualOfWholes(std::int32_t a, std::int32_t b) {
+  return a == b ? kTrue : kFalse;
+}
 inline std::int32_t Equal(Interpreter& in, Value& a, Value& b, Value& mode) {
-  if (a.IsWhole() && b.IsWhole()) return a.Whole() == b.Whole() ? kTrue : kFalse;
+  if (a.IsWhole() && b.IsWhole()) return EqualOfWholes(a.Whole(), b.Whole());
   return EqualOfTexts(in, a, b, mode);
 }
 // "@not": exactly "-10" gives false, exactly "-1" true, the empty text true, others false.

@@ -61,6 +61,10 @@ struct CompiledCommand {
   std::uint8_t given = 0;
   // Whether the one step left to the run is an evaluation, and no field is given.
   bool oneEvaluation = false;
+  // For such a command, whether the whole-number form of its evaluation has been looked for
+  // (once it has run), and the form found.
+  bool wholeTried = false;
+  std::uint32_t whole = kNoWholeForm;
   PerField<ScriptLineList::Span> fields{};
   std::array<FieldStep, kMaxFields + 1> steps{};
 };
@@ -76,6 +80,10 @@ struct CompiledAssignment {
   bool oneByte = false;
   bool appends = false;
   std::int8_t slot = -1;
+  // Whether the whole-number form of the right side has been looked for (once the line has
+  // given its variable a value), and the form found.
+  bool wholeTried = false;
+  std::uint32_t whole = kNoWholeForm;
 };
 
 // The lines of one run and what is derived from them. A run whose lines are equal to the
@@ -445,15 +453,32 @@ done:
   row.handler(in, run, args);
 }
 
+// The evaluation of [command]'s one step into its field, the first time it runs, which then
+// looks for its whole-number form.
+[[gnu::noinline]] void EvaluateFirst(Interpreter& in, ScriptVersion& version,
+                                     CompiledCommand& command, Value& field) {
+  version.expressions.Evaluate(in, command.steps[0].expression, field);
+  command.wholeTried = true;
+  command.whole = version.expressions.WholeFormOf(command.steps[0].expression);
+}
+
 // RunCommandInFull, with the common case straight: a command whose one step left to the run
-// is an evaluation, and no field given.
-void RunCommand(Interpreter& in, ScriptVersion& version, RunState& run,
-                const CompiledCommand& command) {
+// is an evaluation, and no field given; a number from the evaluation's whole-number form
+// where it has one.
+void RunCommand(Interpreter& in, ScriptVersion& version, RunState& run, CompiledCommand& command) {
   if (!command.oneEvaluation) return RunCommandInFull(in, version, run, command);
   const CommandRow& row = kCommands[command.row];
   run.args.tag = row.tag;
-  const FieldStep& step = command.steps[0];
-  version.expressions.Evaluate(in, step.expression, run.args.field[step.field]);
+  Value& field = run.args.field[command.steps[0].field];
+  std::int32_t number;
+  if (command.whole != kNoWholeForm &&
+      version.expressions.EvaluateWhole(in, command.whole, number)) [[likely]] {
+    field.SetNumber(number);
+  } else if (command.wholeTried) {
+    version.expressions.Evaluate(in, command.steps[0].expression, field);
+  } else {
+    EvaluateFirst(in, version, command, field);
+  }
   row.handler(in, run, run.args);
 }
 
@@ -515,7 +540,7 @@ CompiledAssignment& AssignmentOf(ScriptVersion& version, std::int32_t index) {
 }
 
 // What command line [index] compiles to, the first time it runs.
-const CompiledCommand& CommandOf(ScriptVersion& version, std::int32_t index) {
+CompiledCommand& CommandOf(ScriptVersion& version, std::int32_t index) {
   LineRecord& record = version.records[static_cast<size_t>(index)];
   if (record.index != LineRecord::kNone) return version.commands[record.index];
   const std::string_view line = TrimSpaces(version.lines[static_cast<size_t>(index)]);
@@ -551,12 +576,27 @@ const CompiledCommand& CommandOf(ScriptVersion& version, std::int32_t index) {
   AssignValue(in, version.TextAt(line.name), value);
 }
 
+// RunAssignment for a line that has not looked for its whole-number form: the value, then
+// the form.
+[[gnu::noinline]] void AssignFirst(Interpreter& in, ScriptVersion& version, RunState& run,
+                                   CompiledAssignment& line) {
+  version.expressions.Evaluate(in, line.value, run.value);
+  AssignValueAt(in, line.slot, run.value);
+  line.wholeTried = true;
+  line.whole = version.expressions.WholeFormOf(line.value);
+}
+
 // RunAssignmentInFull, with the common case straight: a line that gives its variable a value,
-// the variable's slot found.
+// the variable's slot found, by the right side's whole-number form where it has one.
 void RunAssignment(Interpreter& in, ScriptVersion& version, RunState& run,
                    CompiledAssignment& line) {
   if (line.appends || line.slot < 0) [[unlikely]]
     return RunAssignmentInFull(in, version, run, line);
+  std::int32_t number;
+  if (line.whole != kNoWholeForm && version.expressions.EvaluateWhole(in, line.whole, number))
+      [[likely]]
+    return AssignNumberAt(in, line.slot, number);
+  if (!line.wholeTried) return AssignFirst(in, version, run, line);
   Value& value = run.value;
   version.expressions.Evaluate(in, line.value, value);
   AssignValueAt(in, line.slot, value);

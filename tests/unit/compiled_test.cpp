@@ -440,6 +440,12 @@ TEST(CompiledLines, RunAgainAsTheyRanFirst) {
       "end",
       "info [%A] [%B] [%C] [%D] [%E] [%F] [%G] [%H]",
       "%H = @sum(%A, 0)",
+      "%J = @prod(%E, -3)",
+      "%K = @div(%J, %I)",
+      "%L = @equal(%I, \"3\", exact)",
+      "if @greater(%I, %H)",
+      "info greater %J %K %L",
+      "end",
       "%A = @substr(x07, 2, 2)",
   };
   std::string loop, once;
@@ -467,6 +473,72 @@ TEST(CompiledLines, ReportErrorsOnTheLineThatRunsAgain) {
   EXPECT_EQ(test::Transcript("%I = 0\nrepeat\n%I = @sum(%I, 1)\n%J = %I\n"
                              "if @equal(%I, 2)\n%I = x\nend\nuntil @equal(%J, 3)\n"),
             "error: ERROR - @SUM requires numeric parameters\\r\\nLine: 3\nexit: 0\n");
+  // Worked out on whole numbers after its first pass, the division still fails on its pass.
+  EXPECT_EQ(test::Transcript("%I = 0\nrepeat\n%I = @sum(%I, 1)\n%J = @diff(2, %I)\n"
+                             "%Q = @div(10, %J)\ninfo %Q\nuntil @equal(%I, 3)\n"),
+            "info: 10\napplication-error: Division by zero\nexit: 1\n");
+}
+
+// Random loops of whole-number arithmetic and comparisons, whose variables change between
+// whole numbers at the ends of the range and texts that are numbers or not: every pass
+// gives what the same lines give when each runs once (the loop written out), the error and
+// its line included.
+TEST(CompiledLines, WholeNumberArithmeticRunsAgainAsItRanFirst) {
+  std::mt19937 random(20261221);
+  const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  const std::vector<std::string> values = {
+      "0",   "1",  "-1", "7",   "2147483647", "-2147483648", "-10",   "007",   " 7",
+      "x",   "1.5", "65536", "3", "-46341",  "46341", "\"5\"", "+5", ""};
+  const std::vector<std::string> names = {"@sum",  "@diff",    "@prod",
+                                          "@div",  "@equal",   "@greater"};
+  const std::vector<std::string> variables = {"%A", "%B", "%C", "%d"};
+  // A call's arguments are cut at its commas, so they are no calls of two arguments.
+  const auto operand = [&] {
+    return pick(2) == 0 ? variables[pick(variables.size())] : values[pick(values.size() - 1)];
+  };
+  const auto expression = [&] {
+    return names[pick(names.size())] + "(" + operand() + ", " + operand() +
+           (pick(8) == 0 ? ", exact)" : ")");
+  };
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<std::string> setup = {"%I = 0"};
+    for (const char* v : {"%A = ", "%B = ", "%C = ", "%D = "})
+      setup.push_back(v + values[pick(values.size())]);
+    std::vector<std::string> body;
+    for (size_t line = 1 + pick(5); line > 0; --line) {
+      const std::string target = variables[pick(variables.size())];
+      switch (pick(4)) {
+        case 0: body.push_back(target + " = " + values[pick(values.size())]); break;
+        case 1:
+          body.push_back("if " + expression());
+          body.push_back("info if %A %B %C %D");
+          body.push_back("end");
+          break;
+        default: body.push_back(target + " = " + expression());
+      }
+    }
+    body.push_back("info %A %B %C %D");
+    body.push_back("%I = @sum(%I, 1)");
+    std::string loop, once;
+    for (const std::string& line : setup) loop += line + "\n", once += line + "\n";
+    loop += "repeat\n";
+    for (const std::string& line : body) loop += line + "\n";
+    loop += "until @equal(%I, 4)\n";
+    for (int pass = 0; pass < 4; ++pass)
+      for (const std::string& line : body) once += line + "\n";
+    // An error's line in the written-out loop is named as the loop's own line.
+    std::string expected = test::Transcript(once);
+    const std::string marker = "Line: ";
+    if (const size_t at = expected.find(marker); at != std::string::npos) {
+      const size_t end = expected.find('\n', at);
+      const int line = std::stoi(expected.substr(at + marker.size()));
+      const int inBody = (line - 1 - static_cast<int>(setup.size())) % static_cast<int>(body.size());
+      expected.replace(at + marker.size(), end - at - marker.size(),
+                       std::to_string(static_cast<int>(setup.size()) + 2 + inBody));
+    }
+    EXPECT_EQ(test::Transcript(loop), expected) << loop;
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace
