@@ -41,6 +41,11 @@ constexpr std::uint8_t kNoRow = UINT8_MAX;
 
 }  // namespace
 
+// The whole-number form of a line that has run once and not looked for one yet, and of a
+// command line that has not run yet: a line that runs only once never needs one.
+constexpr std::uint32_t kNotLookedFor = kNoWholeForm - 1;
+constexpr std::uint32_t kNotRun = kNoWholeForm - 2;
+
 // A step of preparing a command line's fields that has to wait for the run: an evaluation,
 // a trim or a quote removal on a field that an evaluation made, or the quotation error of a
 // field's quotes, met at its place among the steps.
@@ -61,10 +66,9 @@ struct CompiledCommand {
   std::uint8_t given = 0;
   // Whether the one step left to the run is an evaluation, and no field is given.
   bool oneEvaluation = false;
-  // For such a command, whether the whole-number form of its evaluation has been looked for
-  // (once it has run), and the form found.
-  bool wholeTried = false;
-  std::uint32_t whole = kNoWholeForm;
+  // For such a command, the whole-number form of its evaluation, looked for when it runs
+  // again: kNotRun or kNotLookedFor before, kNoWholeForm when it has none.
+  std::uint32_t whole = kNotRun;
   PerField<ScriptLineList::Span> fields{};
   std::array<FieldStep, kMaxFields + 1> steps{};
 };
@@ -80,10 +84,9 @@ struct CompiledAssignment {
   bool oneByte = false;
   bool appends = false;
   std::int8_t slot = -1;
-  // Whether the whole-number form of the right side has been looked for (once the line has
-  // given its variable a value), and the form found.
-  bool wholeTried = false;
-  std::uint32_t whole = kNoWholeForm;
+  // The whole-number form of the right side, looked for once the line runs again:
+  // kNotLookedFor before, kNoWholeForm when it has none.
+  std::uint32_t whole = kNotLookedFor;
 };
 
 // The lines of one run and what is derived from them. A run whose lines are equal to the
@@ -453,13 +456,14 @@ done:
   row.handler(in, run, args);
 }
 
-// The evaluation of [command]'s one step into its field, the first time it runs, which then
-// looks for its whole-number form.
+// The evaluation of [command]'s one step into its field on its first two runs, the second of
+// which looks for its whole-number form.
 [[gnu::noinline]] void EvaluateFirst(Interpreter& in, ScriptVersion& version,
                                      CompiledCommand& command, Value& field) {
   version.expressions.Evaluate(in, command.steps[0].expression, field);
-  command.wholeTried = true;
-  command.whole = version.expressions.WholeFormOf(command.steps[0].expression);
+  command.whole = command.whole == kNotRun
+                      ? kNotLookedFor
+                      : version.expressions.WholeFormOf(command.steps[0].expression);
 }
 
 // RunCommandInFull, with the common case straight: a command whose one step left to the run
@@ -471,13 +475,13 @@ void RunCommand(Interpreter& in, ScriptVersion& version, RunState& run, Compiled
   run.args.tag = row.tag;
   Value& field = run.args.field[command.steps[0].field];
   std::int32_t number;
-  if (command.whole != kNoWholeForm &&
+  if (command.whole < kNotRun &&
       version.expressions.EvaluateWhole(in, command.whole, number)) [[likely]] {
     field.SetNumber(number);
-  } else if (command.wholeTried) {
-    version.expressions.Evaluate(in, command.steps[0].expression, field);
-  } else {
+  } else if (command.whole != kNoWholeForm && command.whole >= kNotRun) {
     EvaluateFirst(in, version, command, field);
+  } else {
+    version.expressions.Evaluate(in, command.steps[0].expression, field);
   }
   row.handler(in, run, run.args);
 }
@@ -582,7 +586,6 @@ CompiledCommand& CommandOf(ScriptVersion& version, std::int32_t index) {
                                    CompiledAssignment& line) {
   version.expressions.Evaluate(in, line.value, run.value);
   AssignValueAt(in, line.slot, run.value);
-  line.wholeTried = true;
   line.whole = version.expressions.WholeFormOf(line.value);
 }
 
@@ -593,10 +596,10 @@ void RunAssignment(Interpreter& in, ScriptVersion& version, RunState& run,
   if (line.appends || line.slot < 0) [[unlikely]]
     return RunAssignmentInFull(in, version, run, line);
   std::int32_t number;
-  if (line.whole != kNoWholeForm && version.expressions.EvaluateWhole(in, line.whole, number))
+  if (line.whole < kNotRun && version.expressions.EvaluateWhole(in, line.whole, number))
       [[likely]]
     return AssignNumberAt(in, line.slot, number);
-  if (!line.wholeTried) return AssignFirst(in, version, run, line);
+  if (line.whole == kNotLookedFor) return AssignFirst(in, version, run, line);
   Value& value = run.value;
   version.expressions.Evaluate(in, line.value, value);
   AssignValueAt(in, line.slot, value);
