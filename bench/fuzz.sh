@@ -19,6 +19,7 @@ fuzz=$(realpath -m "${FUZZ_DIR:-$build/fuzzing}")
 export BUILD_DIR=$build FUZZ_DIR=$fuzz
 
 FUZZ_STEP=build bash tests/fuzz/run.sh 0 1 "${targets[@]}"
+mkdir -p "$fuzz"
 status=0
 [ "$seconds" -gt 0 ] || together=${#targets[@]}
 for ((i = 0; seconds > 0 && i < ${#targets[@]}; i += together)); do
