@@ -155,8 +155,7 @@ constexpr bool HasWhole() {
 // takes its arguments as values, is what it gives for two whole numbers.
 template <auto F, auto W = nullptr>
 inline constexpr RoutineRef Call{&routine_call::Adapter<F>::Call, routine_call::Adapter<F>::kTakes,
-                                 routine_call::Adapter<F>::kGives,
-                                 routine_call::WholeOf<F, W>(),
+                                 routine_call::Adapter<F>::kGives, routine_call::WholeOf<F, W>(),
                                  routine_call::HasWhole<F, W>()};
 
 }  // namespace zr

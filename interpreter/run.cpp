@@ -475,8 +475,8 @@ void RunCommand(Interpreter& in, ScriptVersion& version, RunState& run, Compiled
   run.args.tag = row.tag;
   Value& field = run.args.field[command.steps[0].field];
   std::int32_t number;
-  if (command.whole < kNotRun &&
-      version.expressions.EvaluateWhole(in, command.whole, number)) [[likely]] {
+  if (command.whole < kNotRun && version.expressions.EvaluateWhole(in, command.whole, number))
+      [[likely]] {
     field.SetNumber(number);
   } else if (command.whole != kNoWholeForm && command.whole >= kNotRun) {
     EvaluateFirst(in, version, command, field);
@@ -596,8 +596,7 @@ void RunAssignment(Interpreter& in, ScriptVersion& version, RunState& run,
   if (line.appends || line.slot < 0) [[unlikely]]
     return RunAssignmentInFull(in, version, run, line);
   std::int32_t number;
-  if (line.whole < kNotRun && version.expressions.EvaluateWhole(in, line.whole, number))
-      [[likely]]
+  if (line.whole < kNotRun && version.expressions.EvaluateWhole(in, line.whole, number)) [[likely]]
     return AssignNumberAt(in, line.slot, number);
   if (line.whole == kNotLookedFor) return AssignFirst(in, version, run, line);
   Value& value = run.value;

@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "expressions/evaluate.h"
@@ -418,6 +419,20 @@ TEST(CompiledCommands, PrepareTheirFieldsInTheRowsOrder) {
     EXPECT_EQ(test::Transcript(c.script, answers), c.transcript) << c.script;
 }
 
+// The script of [setup] and then [body] in a loop of four passes that %I counts, and the
+// same with the loop written out.
+std::pair<std::string, std::string> LoopAndWrittenOut(const std::vector<std::string>& setup,
+                                                      const std::vector<std::string>& body) {
+  std::string loop, once;
+  for (const std::string& line : setup) loop += line + "\n", once += line + "\n";
+  loop += "repeat\n";
+  for (const std::string& line : body) loop += line + "\n";
+  loop += "until @equal(%I, 4)\n";
+  for (int pass = 0; pass < 4; ++pass)
+    for (const std::string& line : body) once += line + "\n";
+  return {loop, once};
+}
+
 // A line that runs again is carried out as compiled when it first ran, straight from its
 // record, with its variable's slot and the run's value kept: every pass of a loop gives what
 // the same lines give when each runs once (the loop written out), while the values change
@@ -448,13 +463,7 @@ TEST(CompiledLines, RunAgainAsTheyRanFirst) {
       "end",
       "%A = @substr(x07, 2, 2)",
   };
-  std::string loop, once;
-  for (const std::string& line : setup) loop += line + "\n", once += line + "\n";
-  loop += "repeat\n";
-  for (const std::string& line : body) loop += line + "\n";
-  loop += "until @equal(%I, 4)\n";
-  for (int pass = 0; pass < 4; ++pass)
-    for (const std::string& line : body) once += line + "\n";
+  const auto [loop, once] = LoopAndWrittenOut(setup, body);
   const std::string transcript = test::Transcript(loop);
   EXPECT_EQ(transcript, test::Transcript(once));
   EXPECT_NE(transcript.find("info: [6] [-1] [8] [6-1] [-2147483648] [-1] [g3] [0]\n"
@@ -487,10 +496,9 @@ TEST(CompiledLines, WholeNumberArithmeticRunsAgainAsItRanFirst) {
   std::mt19937 random(20261221);
   const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
   const std::vector<std::string> values = {
-      "0",   "1",  "-1", "7",   "2147483647", "-2147483648", "-10",   "007",   " 7",
-      "x",   "1.5", "65536", "3", "-46341",  "46341", "\"5\"", "+5", ""};
-  const std::vector<std::string> names = {"@sum",  "@diff",    "@prod",
-                                          "@div",  "@equal",   "@greater"};
+      "0", "1",   "-1",    "7", "2147483647", "-2147483648", "-10",   "007", " 7",
+      "x", "1.5", "65536", "3", "-46341",     "46341",       "\"5\"", "+5",  ""};
+  const std::vector<std::string> names = {"@sum", "@diff", "@prod", "@div", "@equal", "@greater"};
   const std::vector<std::string> variables = {"%A", "%B", "%C", "%d"};
   // A call's arguments are cut at its commas, so they are no calls of two arguments.
   const auto operand = [&] {
@@ -519,20 +527,15 @@ TEST(CompiledLines, WholeNumberArithmeticRunsAgainAsItRanFirst) {
     }
     body.push_back("info %A %B %C %D");
     body.push_back("%I = @sum(%I, 1)");
-    std::string loop, once;
-    for (const std::string& line : setup) loop += line + "\n", once += line + "\n";
-    loop += "repeat\n";
-    for (const std::string& line : body) loop += line + "\n";
-    loop += "until @equal(%I, 4)\n";
-    for (int pass = 0; pass < 4; ++pass)
-      for (const std::string& line : body) once += line + "\n";
+    const auto [loop, once] = LoopAndWrittenOut(setup, body);
     // An error's line in the written-out loop is named as the loop's own line.
     std::string expected = test::Transcript(once);
     const std::string marker = "Line: ";
     if (const size_t at = expected.find(marker); at != std::string::npos) {
       const size_t end = expected.find('\n', at);
       const int line = std::stoi(expected.substr(at + marker.size()));
-      const int inBody = (line - 1 - static_cast<int>(setup.size())) % static_cast<int>(body.size());
+      const int inBody =
+          (line - 1 - static_cast<int>(setup.size())) % static_cast<int>(body.size());
       expected.replace(at + marker.size(), end - at - marker.size(),
                        std::to_string(static_cast<int>(setup.size()) + 2 + inBody));
     }
