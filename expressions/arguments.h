@@ -39,6 +39,10 @@ inline constexpr std::uint32_t kLongText = (1u << 29) - 1;
 // A call as the compiled evaluation holds it: the index of its first argument, and its row
 // (its index in FunctionTable) with, above kRowBits, how many arguments it has.
 inline constexpr unsigned kRowBits = 8;
+// The row of the call [call] in that form.
+inline constexpr std::uint32_t RowOfCall(std::uint32_t call) {
+  return call & ((1u << kRowBits) - 1);
+}
 
 // The store that compiled calls and their arguments: the arguments' texts are parts of its
 // base, and it evaluates those whose value has to be worked out.
@@ -52,7 +56,7 @@ class ArgumentStore {
   // its arguments evaluated in their order, then the row's checks, conversions and routine.
   void EvaluateCall(Interpreter& in, std::uint32_t first, std::uint32_t call, Value& out) {
     Argument* const args = call >> kRowBits == 0 ? nullptr : &arguments_[first];
-    evaluators_[call & ((1u << kRowBits) - 1)](in, *this, args, out);
+    evaluators_[RowOfCall(call)](in, *this, args, out);
   }
 
   // The text of argument [arg].

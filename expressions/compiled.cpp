@@ -390,7 +390,7 @@ void CompiledExpressions::EvaluateFrom(Interpreter& in, ExpressionRef e, std::ui
 std::uint32_t CompiledExpressions::WholeFormOf(ExpressionRef e) {
   if ((e.count & ExpressionRef::kOneCall) == 0) return kNoWholeForm;
   const std::uint32_t call = e.count & ~ExpressionRef::kOneCall;
-  const FunctionRow& row = FunctionTable()[call & ((1u << kRowBits) - 1)];
+  const FunctionRow& row = FunctionTable()[RowOfCall(call)];
   if (!row.routine.hasWhole) return kNoWholeForm;
   WholeForm form;
   form.routine = row.routine.whole;

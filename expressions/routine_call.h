@@ -131,23 +131,21 @@ struct Adapter<F, R (*)(P...)> {
 };
 
 // The routine on whole numbers of [F]: [W] where it is given, else [F] itself when it takes
-// two integers and gives one, else none.
+// two integers and gives one, else none. kHas tells which without comparing addresses (which
+// some builds do not take as constant).
 template <auto F, auto W>
-constexpr WholeRoutine WholeOf() {
-  if constexpr (!std::is_same_v<decltype(W), std::nullptr_t>)
-    return W;
-  else if constexpr (std::is_convertible_v<decltype(F), WholeRoutine>)
-    return F;
-  else
-    return nullptr;
-}
-// Whether [F] has a routine on whole numbers, told without comparing addresses (which some
-// builds do not take as constant).
-template <auto F, auto W>
-constexpr bool HasWhole() {
-  return !std::is_same_v<decltype(W), std::nullptr_t> ||
-         std::is_convertible_v<decltype(F), WholeRoutine>;
-}
+struct WholeOf {
+  static constexpr bool kGiven = !std::is_same_v<decltype(W), std::nullptr_t>;
+  static constexpr bool kHas = kGiven || std::is_convertible_v<decltype(F), WholeRoutine>;
+  static constexpr WholeRoutine Routine() {
+    if constexpr (kGiven)
+      return W;
+    else if constexpr (kHas)
+      return F;
+    else
+      return nullptr;
+  }
+};
 
 }  // namespace routine_call
 
@@ -155,7 +153,8 @@ constexpr bool HasWhole() {
 // takes its arguments as values, is what it gives for two whole numbers.
 template <auto F, auto W = nullptr>
 inline constexpr RoutineRef Call{&routine_call::Adapter<F>::Call, routine_call::Adapter<F>::kTakes,
-                                 routine_call::Adapter<F>::kGives, routine_call::WholeOf<F, W>(),
-                                 routine_call::HasWhole<F, W>()};
+                                 routine_call::Adapter<F>::kGives,
+                                 routine_call::WholeOf<F, W>::Routine(),
+                                 routine_call::WholeOf<F, W>::kHas};
 
 }  // namespace zr

@@ -45,6 +45,8 @@ constexpr std::uint8_t kNoRow = UINT8_MAX;
 // command line that has not run yet: a line that runs only once never needs one.
 constexpr std::uint32_t kNotLookedFor = kNoWholeForm - 1;
 constexpr std::uint32_t kNotRun = kNoWholeForm - 2;
+// Whether [whole] is a line's form.
+constexpr bool IsWholeForm(std::uint32_t whole) { return whole < kNotRun; }
 
 // A step of preparing a command line's fields that has to wait for the run: an evaluation,
 // a trim or a quote removal on a field that an evaluation made, or the quotation error of a
@@ -456,16 +458,6 @@ done:
   row.handler(in, run, args);
 }
 
-// The evaluation of [command]'s one step into its field on its first two runs, the second of
-// which looks for its whole-number form.
-[[gnu::noinline]] void EvaluateFirst(Interpreter& in, ScriptVersion& version,
-                                     CompiledCommand& command, Value& field) {
-  version.expressions.Evaluate(in, command.steps[0].expression, field);
-  command.whole = command.whole == kNotRun
-                      ? kNotLookedFor
-                      : version.expressions.WholeFormOf(command.steps[0].expression);
-}
-
 // RunCommandInFull, with the common case straight: a command whose one step left to the run
 // is an evaluation, and no field given; a number from the evaluation's whole-number form
 // where it has one.
@@ -475,13 +467,17 @@ void RunCommand(Interpreter& in, ScriptVersion& version, RunState& run, Compiled
   run.args.tag = row.tag;
   Value& field = run.args.field[command.steps[0].field];
   std::int32_t number;
-  if (command.whole < kNotRun && version.expressions.EvaluateWhole(in, command.whole, number))
+  if (IsWholeForm(command.whole) && version.expressions.EvaluateWhole(in, command.whole, number))
       [[likely]] {
     field.SetNumber(number);
-  } else if (command.whole != kNoWholeForm && command.whole >= kNotRun) {
-    EvaluateFirst(in, version, command, field);
   } else {
     version.expressions.Evaluate(in, command.steps[0].expression, field);
+    // The second run looks for the form.
+    if (command.whole == kNotRun) {
+      command.whole = kNotLookedFor;
+    } else if (command.whole == kNotLookedFor) {
+      command.whole = version.expressions.WholeFormOf(command.steps[0].expression);
+    }
   }
   row.handler(in, run, run.args);
 }
@@ -580,15 +576,6 @@ CompiledCommand& CommandOf(ScriptVersion& version, std::int32_t index) {
   AssignValue(in, version.TextAt(line.name), value);
 }
 
-// RunAssignment for a line that has not looked for its whole-number form: the value, then
-// the form.
-[[gnu::noinline]] void AssignFirst(Interpreter& in, ScriptVersion& version, RunState& run,
-                                   CompiledAssignment& line) {
-  version.expressions.Evaluate(in, line.value, run.value);
-  AssignValueAt(in, line.slot, run.value);
-  line.whole = version.expressions.WholeFormOf(line.value);
-}
-
 // RunAssignmentInFull, with the common case straight: a line that gives its variable a value,
 // the variable's slot found, by the right side's whole-number form where it has one.
 void RunAssignment(Interpreter& in, ScriptVersion& version, RunState& run,
@@ -596,12 +583,14 @@ void RunAssignment(Interpreter& in, ScriptVersion& version, RunState& run,
   if (line.appends || line.slot < 0) [[unlikely]]
     return RunAssignmentInFull(in, version, run, line);
   std::int32_t number;
-  if (line.whole < kNotRun && version.expressions.EvaluateWhole(in, line.whole, number)) [[likely]]
+  if (IsWholeForm(line.whole) && version.expressions.EvaluateWhole(in, line.whole, number))
+      [[likely]]
     return AssignNumberAt(in, line.slot, number);
-  if (line.whole == kNotLookedFor) return AssignFirst(in, version, run, line);
   Value& value = run.value;
   version.expressions.Evaluate(in, line.value, value);
   AssignValueAt(in, line.slot, value);
+  // The first run went the full path; this second one looks for the form.
+  if (line.whole == kNotLookedFor) line.whole = version.expressions.WholeFormOf(line.value);
 }
 
 // What stored line [index] is, worked out the first time any run meets it.
