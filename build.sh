@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ libgtest-dev qt6-base-dev libgl-dev libuemf-dev xvfb xauth)
+packages=(cmake ninja-build g++ python3 libgtest-dev qt6-base-dev libgl-dev libuemf-dev xvfb xauth)
 
 install_missing() { bash tools/install-missing.sh "${packages[@]}"; }
 

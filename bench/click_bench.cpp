@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "interpreter/errors.h"
-#include "interpreter/run.h"
 #include "platform/headless/headless_toolkit.h"
 #include "platform/posix/posix_platform.h"
+#include "run/run.h"
 
 namespace {
 

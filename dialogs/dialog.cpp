@@ -15,19 +15,6 @@ namespace {
 
 constexpr int Index(ControlKind kind) { return static_cast<int>(kind); }
 
-std::optional<FoundControl> FindIn(Interpreter& in, std::string_view name,
-                                   std::span<const ControlKind> kinds) {
-  const std::string key = LowerAscii(name);
-  for (ControlKind kind : kinds) {
-    const int k = Index(kind);
-    for (int i = 0; i < in.state.controls.counts[k]; ++i) {
-      Control* control = in.state.controls.entries[k][i];
-      if (LowerAscii(control->Name()) == key) return FoundControl{kind, i, control};
-    }
-  }
-  return std::nullopt;
-}
-
 // --- the subcommands that act on the window ---
 
 // "create", first argument, top, left, width, height: the window's outer frame. Every
@@ -180,7 +167,7 @@ void RunControlSubcommand(Interpreter& in, const DialogSubcommand& sub,
   const std::string name(TrimSpaces(fields[2]));
   const std::string& value = fields[3];
   if (name.empty() || (sub.needsValue && value.empty())) ReportError(in, sub.missing);
-  const std::optional<FoundControl> found = FindIn(in, name, sub.kinds);
+  const std::optional<FoundControl> found = FindControlOf(in, name, sub.kinds);
   if (!found) ReportError(in, std::string(sub.notFound) + " \"" + name + "\" not found");
   sub.effect(in, *found, value);
 }
@@ -205,39 +192,6 @@ static_assert(std::size(kLayouts) == kControlKindCount, "one layout per control 
 ControlLineLayout LayoutOf(ControlKind kind) { return kLayouts[Index(kind)]; }
 
 std::span<const DialogSubcommand> DialogSubcommands() { return kSubcommands; }
-
-std::optional<FoundControl> FindControl(Interpreter& in, std::string_view name,
-                                        std::initializer_list<ControlKind> kinds) {
-  return FindIn(in, name, std::span<const ControlKind>(kinds.begin(), kinds.size()));
-}
-
-bool HasRoom(const ControlTable& table, ControlKind kind) {
-  const std::int32_t count = table.counts[Index(kind)];
-  return count >= 0 && count < kControlsPerKind;
-}
-
-void PlaceControl(ControlTable& table, ControlKind kind, Control& control) {
-  if (!HasRoom(table, kind)) return;
-  table.entries[Index(kind)][table.counts[Index(kind)]] = &control;
-}
-
-void CommitControl(ControlTable& table, ControlKind kind) {
-  if (HasRoom(table, kind)) ++table.counts[Index(kind)];
-}
-
-bool InTable(const ControlTable& table, ControlKind kind, const Control& control) {
-  const auto& entries = table.entries[Index(kind)];
-  const std::int32_t count = std::clamp(table.counts[Index(kind)], 0, kControlsPerKind);
-  return std::find(entries.begin(), entries.begin() + count, &control) != entries.begin() + count;
-}
-
-void RemoveControl(ControlTable& table, ControlKind kind, int index) {
-  auto& entries = table.entries[Index(kind)];
-  std::int32_t& count = table.counts[Index(kind)];
-  if (index < 0 || index >= count) return;
-  for (int i = index; i + 1 < count; ++i) entries[i] = entries[i + 1];
-  entries[--count] = nullptr;
-}
 
 void DialogCommand(Interpreter& in, const std::array<std::string, 7>& fields) {
   const std::string sub = LowerAscii(fields[1]);

@@ -34,10 +34,6 @@ void GuardStackBelow(Interpreter& in, std::uintptr_t here) {
   if (here < in.stackFloor) ReportError(in, "ERROR - Expression nested too deeply");
 }
 
-void CheckTextLength(Interpreter& in, std::size_t length) {
-  if (length > in.longestText) ReportError(in, "ERROR - Text too long");
-}
-
 std::optional<std::string_view> TryUnquoted(std::string_view text) {
   const std::string_view s = TrimSpaces(text);
   if (s.empty()) return s;

@@ -38,9 +38,6 @@ inline void GuardStack(Interpreter& in) {
 [[gnu::always_inline]] inline bool StackNearFloor(const Interpreter& in) {
   return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < in.stackFloor;
 }
-// Reports "ERROR - Text too long" when a text of [length] bytes would be longer than the
-// longest text a run makes (2^31-1 bytes, the largest position a script can name).
-void CheckTextLength(Interpreter& in, std::size_t length);
 // [text] with every variable reference and every function call replaced, left to right.
 std::string EvaluateExpression(Interpreter& in, std::string_view text);
 

@@ -19,7 +19,7 @@
 #include "functions/strings.h"
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 
 namespace zr {
 

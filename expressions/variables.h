@@ -7,7 +7,7 @@
 
 #include "interpreter/state.h"
 #include "interpreter/value.h"
-#include "platform/common/ascii.h"
+#include "platform/ascii.h"
 
 namespace zr {
 

@@ -4,7 +4,7 @@
 
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 
 namespace zr::paths {
 

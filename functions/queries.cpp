@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/dialog.h"
+#include "interpreter/controls.h"
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
 #include "lists/list.h"
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 
 namespace zr::queries {
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "expressions/evaluate.h"
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
 

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "interpreter/state.h"
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 
 namespace zr {
 

@@ -76,6 +76,7 @@ struct ScriptSource {
 // line that ran compiles to. It is kept with the lines and serves every later run whose lines
 // are equal.
 struct ScriptVersion;
+struct Interpreter;
 
 // Where the script section lies in OwnImage: found once, as OwnImage is read once.
 struct SectionPlace {
@@ -85,6 +86,18 @@ struct SectionPlace {
 
 // The stack floor of an interpreter that has not evaluated yet.
 inline constexpr std::uintptr_t kFloorUnknown = UINTPTR_MAX;
+
+// What a run tells a watcher of the lines it meets (Interpreter::watcher).
+class LineWatcher {
+ public:
+  virtual ~LineWatcher() = default;
+  // Line [index] (0-based) comes next; [running] says whether the run carries lines out at
+  // this point or passes over them (the line may still open, close or flip a block).
+  virtual void Before(Interpreter& in, std::int32_t index, bool running) = 0;
+  // Line [index] has been handled and the run goes on; a line that ends the run (an error,
+  // "exit", the end of a run from the top at a label) is told of by Before only.
+  virtual void After(Interpreter& in, std::int32_t index) = 0;
+};
 
 // Everything an operation of the system works with: the platform, the state, what is derived
 // from the state and kept, and the limits that keep a run within the thread's stack and the
@@ -100,10 +113,10 @@ struct Interpreter {
   std::uintptr_t stackFloor = kFloorUnknown;
   // The longest text a run makes: the language's own limit, which a test harness may lower.
   std::size_t longestText = kLongestText;
-  // A setting of test harnesses, never of the language: after this many lines have been
-  // carried out (0: no cap), the program ends as after "exit". Counted across runs.
-  std::uint64_t lineCap = 0;
-  std::uint64_t linesCarriedOut = 0;
+  // Told of every line a run meets, in the author's tool (the trace, the debugger, a test
+  // harness's cap on the lines a script may run); none in the runtime, where the loop pays
+  // one comparison a line for it.
+  LineWatcher* watcher = nullptr;
   // The values of the calls being evaluated.
   ValueFrames callValues;
   // What the last run's lines were compiled to, for the next run whose lines are the same.

@@ -1,7 +1,9 @@
 // Field cutting, trimming, the numeric filter and the integer conversion.
 #include "interpreter/text.h"
 
-#include "platform/errors.h"
+#include "interpreter/errors.h"
+#include "interpreter/state.h"
+#include "platform/platform_error.h"
 
 namespace zr {
 
@@ -139,6 +141,10 @@ std::vector<std::string> SplitTextLines(std::string_view bytes) {
   }
   if (start < bytes.size()) lines.emplace_back(bytes.substr(start));
   return lines;
+}
+
+void CheckTextLength(Interpreter& in, std::size_t length) {
+  if (length > in.longestText) ReportError(in, "ERROR - Text too long");
 }
 
 }  // namespace zr

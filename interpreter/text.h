@@ -3,6 +3,7 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/common/ascii.h"
+#include "platform/ascii.h"
 
 namespace zr {
+
+struct Interpreter;
 
 // The truth values of conditions and of the functions that compare and test: "-10" is true
 // and "-1" is false.
@@ -87,6 +90,9 @@ std::int32_t ToInteger(std::string_view text);
 std::optional<std::int32_t> TryToInteger(std::string_view text);
 // [value] in decimal digits with a leading "-" when negative.
 std::string DecimalText(std::int64_t value);
+// Reports "ERROR - Text too long" when a text of [length] bytes would be longer than the
+// longest text a run makes (2^31-1 bytes, the largest position a script can name).
+void CheckTextLength(Interpreter& in, std::size_t length);
 // The lines of a stored text: a line ends at CR, LF or CR LF, a final line break starts no
 // further line, and a NUL byte ends the whole text.
 std::vector<std::string> SplitTextLines(std::string_view bytes);

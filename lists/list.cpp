@@ -11,7 +11,7 @@
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
 #include "platform/collation.h"
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 
 namespace zr {
 

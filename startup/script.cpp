@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "interpreter/text.h"
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 
 namespace zr {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "interpreter/text.h"
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 #include "startup/script.h"
 
 namespace zr {

@@ -7,9 +7,9 @@
 #include <limits>
 #include <optional>
 
-#include "platform/common/ascii.h"
+#include "platform/ascii.h"
 #include "platform/common/display_text.h"
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 
 namespace zr {
 

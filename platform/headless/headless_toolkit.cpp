@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 
 namespace zr {
 

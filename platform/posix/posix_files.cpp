@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/common/io_errors.h"
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 #include "platform/posix/descriptor.h"
 #include "platform/posix/posix_platform.h"
 

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 #include "platform/posix/descriptor.h"
 #include "platform/posix/posix_platform.h"
 

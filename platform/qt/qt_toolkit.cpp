@@ -35,7 +35,7 @@
 #include "platform/common/boxes.h"
 #include "platform/common/model_toolkit.h"
 #include "platform/common/window_model.h"
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 #include "platform/qt/metafile.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_widgets.h"

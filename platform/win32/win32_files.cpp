@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/common/io_errors.h"
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/windows_api.h"
 

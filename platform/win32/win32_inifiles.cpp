@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/windows_api.h"
 

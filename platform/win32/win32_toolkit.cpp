@@ -20,7 +20,7 @@
 #include "platform/common/model_toolkit.h"
 #include "platform/common/png_image.h"
 #include "platform/common/window_model.h"
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 #include "platform/win32/win32_accessible.h"
 #include "platform/win32/win32_boxes.h"
 #include "platform/win32/win32_gauge.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "platform/common/io_errors.h"
-#include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/platform_error.h"
 
 namespace zr::test {
 

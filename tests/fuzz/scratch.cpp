@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 
 namespace zr::fuzz {
 

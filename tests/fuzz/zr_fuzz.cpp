@@ -17,12 +17,12 @@
 #include <string_view>
 #include <vector>
 
-#include "interpreter/run.h"
 #include "interpreter/text.h"
-#include "platform/errors.h"
 #include "platform/headless/fixed_clock.h"
 #include "platform/headless/headless_toolkit.h"
-#include "startup/program.h"
+#include "platform/platform_error.h"
+#include "run/program.h"
+#include "run/run.h"
 #include "tests/fuzz/scratch.h"
 
 namespace zr::fuzz {
@@ -32,6 +32,19 @@ namespace {
 // A script's endless loop is no fault: the run ends as after "exit" once this many lines
 // have been carried out.
 constexpr std::uint64_t kLineCap = 5000;
+
+// Ends the program as after "exit" once the script has met kLineCap lines, counted across
+// runs, so that no input loops for ever.
+class LineCap : public LineWatcher {
+ public:
+  void Before(Interpreter&, std::int32_t, bool) override {
+    if (++lines_ > kLineCap) throw ProgramEnd{0};
+  }
+  void After(Interpreter&, std::int32_t) override {}
+
+ private:
+  std::uint64_t lines_ = 0;
+};
 // Texts are kept to 4 KB here, so that a loop that grows a text, a list or an ini file
 // stays far within the fuzzer's memory limit and time; 4 KB is past every cut the
 // language makes (255 characters, 1023 for ini values).
@@ -127,7 +140,8 @@ void RunOne(std::string_view input) {
   FixedClock clock(LocalTime{2026, 12, 20, 15, 7, 5});
   Platform platform{files, ini, shell, process, clock, toolkit};
   Interpreter in(platform, ScriptSource{path, false, false});
-  in.lineCap = kLineCap;
+  LineCap cap;
+  in.watcher = &cap;
   in.longestText = kTextCap;
 
   size_t next = 0;

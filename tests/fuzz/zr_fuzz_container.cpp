@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "interpreter/text.h"
-#include "platform/errors.h"
 #include "platform/headless/headless_toolkit.h"
+#include "platform/platform_error.h"
 #include "platform/posix/posix_platform.h"
 #include "startup/script.h"
 #include "tests/fuzz/scratch.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 #include "platform/posix/posix_platform.h"
 #include "tests/fuzz/scratch.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/qt/metafile.h"
 #include "platform/qt/qt_toolkit.h"

@@ -23,7 +23,7 @@
 
 #include "platform/common/display_text.h"
 #include "platform/common/window_model.h"
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 #include "platform/qt/qt_widgets.h"
 #include "tests/qt/qt_harness.h"
 
@@ -238,8 +238,8 @@ TEST(QtControls, ClearedControlsGoAtOnce) {
       "bitmap a;0;0;40;30;pic.bmp\n"
       "dialog clear,a\n"
       "bitmap b;0;0;40;30;pic.bmp\n";
-  ASSERT_EQ(runtime.Start(pictures + "button go;1;1;40;20;Go\n:go\ndialog clear,b\n" +
-                          pictures + "dialog clear,go\n"),
+  ASSERT_EQ(runtime.Start(pictures + "button go;1;1;40;20;Go\n:go\ndialog clear,b\n" + pictures +
+                          "dialog clear,go\n"),
             std::nullopt);
   EXPECT_EQ(ZrWindow()->findChildren<QLabel*>().size(), 1);
   QTest::mouseClick(Widget<QPushButton>("go"), Qt::LeftButton);

@@ -13,7 +13,7 @@
 #include <iterator>
 #include <random>
 
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 #include "platform/qt/metafile.h"
 #include "tests/qt/qt_harness.h"
 

@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 #include "platform/qt/qt_toolkit.h"
-#include "startup/program.h"
+#include "run/program.h"
 
 namespace zr::qttest {
 

@@ -9,7 +9,7 @@
 #include <QWindow>
 #include <cstdlib>
 
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 #include "platform/qt/qt_toolkit.h"
 #include "tests/qt/qt_harness.h"
 

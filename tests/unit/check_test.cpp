@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/native.h"
+#include "platform/native/native.h"
 #include "tests/common/temp_dir.h"
 
 namespace zr {

@@ -15,7 +15,7 @@
 #include "expressions/variables.h"
 #include "interpreter/errors.h"
 #include "platform/headless/headless_toolkit.h"
-#include "platform/native.h"
+#include "platform/native/native.h"
 #include "tests/unit/harness.h"
 
 namespace zr {

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/native.h"
+#include "platform/native/native.h"
+#include "platform/platform_error.h"
 #include "tests/common/by_platform.h"
 #include "tests/unit/harness.h"
 

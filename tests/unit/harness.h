@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 #include "tests/common/temp_dir.h"
 
 namespace zr::test {

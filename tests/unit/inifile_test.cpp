@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 #include "platform/posix/posix_platform.h"
 #include "tests/unit/harness.h"
 

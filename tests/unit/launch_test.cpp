@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "commands/system.h"
-#include "platform/errors.h"
 #include "platform/headless/headless_toolkit.h"
+#include "platform/platform_error.h"
 #include "platform/posix/posix_launch.h"
 #include "platform/posix/posix_platform.h"
 #include "tests/unit/harness.h"

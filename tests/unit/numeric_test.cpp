@@ -10,7 +10,7 @@
 
 #include "functions/numeric.h"
 #include "interpreter/text.h"
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 #include "tests/unit/harness.h"
 
 namespace zr {

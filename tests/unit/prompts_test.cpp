@@ -9,7 +9,7 @@
 #include "functions/prompts.h"
 #include "interpreter/errors.h"
 #include "platform/headless/headless_toolkit.h"
-#include "platform/native.h"
+#include "platform/native/native.h"
 
 namespace zr {
 namespace {

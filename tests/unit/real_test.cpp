@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "interpreter/real.h"
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 
 namespace zr {
 namespace {

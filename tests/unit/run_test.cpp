@@ -2,7 +2,7 @@
 // cuts. The loop's behaviour is shown by the transcripts in tests/scripts/core.
 #include <gtest/gtest.h>
 
-#include "interpreter/commands.h"
+#include "run/commands.h"
 
 namespace zr {
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "interpreter/state.h"
-#include "platform/errors.h"
 #include "platform/headless/fixed_clock.h"
 #include "platform/headless/headless_toolkit.h"
-#include "platform/native.h"
+#include "platform/native/native.h"
+#include "platform/platform_error.h"
 #include "startup/script.h"
 #include "tests/unit/harness.h"
 

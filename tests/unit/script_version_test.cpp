@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "interpreter/errors.h"
-#include "interpreter/run.h"
 #include "platform/headless/fixed_clock.h"
 #include "platform/headless/headless_toolkit.h"
-#include "platform/native.h"
+#include "platform/native/native.h"
+#include "run/run.h"
 #include "startup/script.h"
 #include "tests/common/temp_dir.h"
 

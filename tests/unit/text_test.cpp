@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "interpreter/text.h"
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 
 namespace zr {
 namespace {

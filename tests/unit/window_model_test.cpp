@@ -6,8 +6,8 @@
 
 #include "platform/common/display_text.h"
 #include "platform/common/window_model.h"
-#include "platform/errors.h"
-#include "platform/native.h"
+#include "platform/native/native.h"
+#include "platform/platform_error.h"
 #include "tests/common/by_platform.h"
 #include "tests/unit/harness.h"
 

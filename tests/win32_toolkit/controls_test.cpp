@@ -9,7 +9,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 #include "platform/win32/win32_accessible.h"
 #include "platform/win32/win32_gauge.h"
 #include "tests/win32_toolkit/harness.h"

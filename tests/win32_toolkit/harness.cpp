@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 #include "platform/win32/win32_toolkit.h"
-#include "startup/program.h"
+#include "run/program.h"
 
 namespace zr::win32test {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "interpreter/state.h"
-#include "platform/native.h"
+#include "platform/native/native.h"
 #include "platform/platform.h"
 #include "platform/toolkit.h"
 #include "platform/win32/windows_api.h"

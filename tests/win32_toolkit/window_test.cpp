@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/errors.h"
+#include "platform/platform_error.h"
 #include "tests/win32_toolkit/harness.h"
 
 namespace zr::win32test {

@@ -16,17 +16,17 @@
 #include "expressions/functions.h"
 #include "expressions/parse.h"
 #include "expressions/variables.h"
-#include "interpreter/commands.h"
 #include "interpreter/errors.h"
-#include "interpreter/run.h"
 #include "interpreter/text.h"
 #include "lists/list.h"
 #include "platform/common/window_model.h"
-#include "platform/errors.h"
 #include "platform/headless/fixed_clock.h"
 #include "platform/headless/headless_toolkit.h"
 #include "platform/host.h"
-#include "platform/native.h"
+#include "platform/native/native.h"
+#include "platform/platform_error.h"
+#include "run/commands.h"
+#include "run/run.h"
 
 namespace zr {
 

@@ -13,7 +13,7 @@
 #include "interpreter/text.h"
 #include "platform/common/relaunch_flag.h"
 #include "platform/host.h"
-#include "platform/native.h"
+#include "platform/native/native.h"
 #include "startup/script.h"
 #include "tools/zrtool/check.h"
 

@@ -5,14 +5,14 @@
 #include <optional>
 
 #include "dialogs/dialog.h"
-#include "interpreter/run.h"
 #include "interpreter/text.h"
-#include "platform/errors.h"
 #include "platform/headless/fixed_clock.h"
 #include "platform/headless/headless_toolkit.h"
 #include "platform/host.h"
-#include "platform/native.h"
-#include "startup/program.h"
+#include "platform/native/native.h"
+#include "platform/platform_error.h"
+#include "run/program.h"
+#include "run/run.h"
 
 namespace zr {
 

@@ -16,7 +16,7 @@
 #include "platform/host.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/windows_api.h"
-#include "startup/program.h"
+#include "run/program.h"
 #include "startup/script.h"
 #include "startup/startup.h"
 #include "tests/common/processes.h"

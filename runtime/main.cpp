@@ -2,8 +2,8 @@
 #include <iostream>
 #include <memory>
 
-#include "platform/native.h"
-#include "startup/program.h"
+#include "platform/native/native.h"
+#include "run/program.h"
 #include "startup/script.h"
 #ifdef ZR_HEADLESS_RUNTIME
 #include "platform/headless/headless_toolkit.h"

@@ -1,11 +1,11 @@
 // The program entry: the start-up sequence and the first run as one step of RunStep, then
 // the window shown and the event loop.
-#include "startup/program.h"
+#include "run/program.h"
 
 #include <string>
 
 #include "interpreter/errors.h"
-#include "interpreter/run.h"
+#include "run/run.h"
 #include "startup/startup.h"
 
 namespace zr {

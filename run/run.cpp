@@ -1,6 +1,6 @@
 // Start and ButtonClick: the line loop with labels, blocks and loops, and the table of
 // command words that hands every other line, cut and prepared, to its owner.
-#include "interpreter/run.h"
+#include "run/run.h"
 
 #include <bit>
 #include <optional>
@@ -14,10 +14,10 @@
 #include "expressions/parse.h"
 #include "expressions/variables.h"
 #include "interpreter/blocks.h"
-#include "interpreter/commands.h"
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
 #include "lists/list.h"
+#include "run/commands.h"
 #include "startup/script.h"
 
 namespace zr {
@@ -656,6 +656,24 @@ void HandleLine(Interpreter& in, ScriptVersion& version, RunState& run,
   RunCommand(in, version, run, CommandOf(version, index));
 }
 
+// Line [index] of the run: a line compiled when it last ran (an assignment, or a command, "if"
+// among them) is carried out as compiled while the run is running; the others are looked at
+// first.
+[[gnu::always_inline]] inline void CarryOut(Interpreter& in, ScriptVersion& version,
+                                            RunState& run, std::string_view startLabel,
+                                            std::int32_t index) {
+  const LineRecord& record = version.records[static_cast<size_t>(index)];
+  if (run.running && record.index != LineRecord::kNone) {
+    if (record.kind == LineRecord::Kind::Assignment) {
+      RunAssignment(in, version, run, version.assignments[record.index]);
+    } else {
+      RunCommand(in, version, run, version.commands[record.index]);
+    }
+    return;
+  }
+  HandleLine(in, version, run, startLabel);
+}
+
 }  // namespace
 
 std::span<const CommandRow> CommandTable() { return kCommands; }
@@ -724,19 +742,13 @@ void Start(Interpreter& in, std::string_view label) {
   while (run.nextLine < lines) {
     const std::int32_t index = run.nextLine++;
     in.state.CurrentLine = index;
-    if (in.lineCap != 0 && ++in.linesCarriedOut > in.lineCap) throw ProgramEnd{0};
-    // A line compiled when it last ran (an assignment, or a command, "if" among them) is
-    // carried out as compiled while the run is running; the others are looked at first.
-    const LineRecord& record = version.records[static_cast<size_t>(index)];
-    if (run.running && record.index != LineRecord::kNone) {
-      if (record.kind == LineRecord::Kind::Assignment) {
-        RunAssignment(in, version, run, version.assignments[record.index]);
-      } else {
-        RunCommand(in, version, run, version.commands[record.index]);
-      }
+    if (in.watcher != nullptr) [[unlikely]] {
+      in.watcher->Before(in, index, run.running);
+      CarryOut(in, version, run, startLabel, index);
+      in.watcher->After(in, index);
       continue;
     }
-    HandleLine(in, version, run, startLabel);
+    CarryOut(in, version, run, startLabel, index);
   }
 }
 

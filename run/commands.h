@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "interpreter/fixed_list.h"
-#include "interpreter/run.h"
+#include "run/run.h"
 
 namespace zr {
 
