@@ -12,13 +12,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ python3 libgtest-dev qt6-base-dev libgl-dev libuemf-dev xvfb xauth)
+packages=(cmake ninja-build g++ python3 libgtest-dev nlohmann-json3-dev qt6-base-dev libgl-dev libuemf-dev xvfb xauth)
 
 install_missing() { bash tools/install-missing.sh "${packages[@]}"; }
 
 # The Windows builds: Debian's mingw-w64, GoogleTest's sources, and for the tests wine (its
 # 32-bit half needs the i386 architecture) with an X server.
-windows_packages=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest)
+windows_packages=(cmake ninja-build nlohmann-json3-dev g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest)
 windows_test_packages=(wine wine64 wine32:i386 xvfb xauth)
 windows_arches=(i686 x86_64)
 

@@ -16,9 +16,11 @@ MAY_INCLUDE = {
     # composition: the runtime's entry and the author's tool pick one body of each interface
     "runtime": {"run", "startup", "interpreter", "platform", "platform/native", "platform/qt",
                 "platform/win32", "platform/headless"},
-    "tools/zrtool": {"run", "startup", "expressions", "functions", "dialogs", "lists",
+    "tools/zrtool": {"tools/protocol", "run", "startup", "expressions", "functions", "dialogs", "lists",
                      "commands", "interpreter", "platform", "platform/common", "platform/native",
                      "platform/headless", "platform/qt", "platform/win32", "platform/posix"},
+    # the framing of the authors' servers' messages, which knows nothing of the system
+    "tools/protocol": set(),
     # the run loop and the table of command words, above every subsystem it dispatches into
     "run": {"startup", "expressions", "functions", "dialogs", "lists", "commands"} | SYSTEM_CORE,
     # the subsystems: plain operations over the state
