@@ -659,9 +659,8 @@ void HandleLine(Interpreter& in, ScriptVersion& version, RunState& run,
 // Line [index] of the run: a line compiled when it last ran (an assignment, or a command, "if"
 // among them) is carried out as compiled while the run is running; the others are looked at
 // first.
-[[gnu::always_inline]] inline void CarryOut(Interpreter& in, ScriptVersion& version,
-                                            RunState& run, std::string_view startLabel,
-                                            std::int32_t index) {
+[[gnu::always_inline]] inline void CarryOut(Interpreter& in, ScriptVersion& version, RunState& run,
+                                            std::string_view startLabel, std::int32_t index) {
   const LineRecord& record = version.records[static_cast<size_t>(index)];
   if (run.running && record.index != LineRecord::kNone) {
     if (record.kind == LineRecord::Kind::Assignment) {

@@ -158,6 +158,41 @@ TEST(Evaluate, NestingIsBoundByTheStackThatIsThere) {
 #endif
 }
 
+#ifndef _WIN32
+// The floor stands a quarter of the stack above the stack's limit, at most 256 KB, so that the
+// error's own report has room below it; a limit at or above the first frame is no limit, and
+// a megabyte below that frame is taken as the stack.
+TEST(Evaluate, TheFloorLeavesAQuarterOfTheStackUpTo256KBBelowIt) {
+  std::ostringstream out, err;
+  NativeFiles files;
+  NativeIniFiles ini(files);
+  HeadlessToolkit toolkit(out, err, files);
+  HeadlessShell shell(toolkit);
+  NativeProcess process(0, nullptr);
+  NativeClock clock;
+  Platform platform{files, ini, shell, process, clock, toolkit};
+  Interpreter in(platform, ScriptSource{});
+  const std::uintptr_t limit = process.StackLimit();
+  ASSERT_NE(limit, 0u);
+  struct Case {
+    std::uintptr_t here;
+    std::uintptr_t floor;
+  };
+  const Case cases[] = {
+      {limit + (8u << 20), limit + (256u << 10)},   {limit + (1u << 20), limit + (256u << 10)},
+      {limit + (400u << 10), limit + (100u << 10)}, {limit + (64u << 10), limit + (16u << 10)},
+      {limit, limit - (1u << 20) + (256u << 10)},
+  };
+  for (const Case& c : cases) {
+    in.stackFloor = kFloorUnknown;
+    GuardStackBelow(in, c.here);
+    EXPECT_EQ(in.stackFloor, c.floor) << c.here - limit;
+    GuardStackBelow(in, c.floor);
+    EXPECT_THROW(GuardStackBelow(in, c.floor - 1), ScriptError);
+  }
+}
+#endif
+
 // What evaluating [text] gives when texts may be at most [longest] bytes long: the result,
 // or the transcript of the error that ended the run.
 std::string EvalWithin(size_t longest, const std::string& text) {

@@ -410,5 +410,27 @@ TEST(IniFiles, AFileChangedOutsideIsReadAgain) {
   EXPECT_EQ(s.ini.Read(file, "S", "k", "-"), "-");
 }
 
+// A change outside that leaves everything but one part of the stamp as it was: each part is
+// compared on its own.
+TEST(IniFiles, AFileIsReadAgainWhenOnlyTheNanosecondsOrOnlyTheSizeDiffer) {
+  TempDir dir;
+  Service s;
+  const std::string file = dir.Write("stamp.ini", "[S]\nk=one\n");
+  const auto setTime = [&](long seconds, long nanoseconds) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  };
+  setTime(1000000000, 100);
+  EXPECT_EQ(s.ini.Read(file, "S", "k", "-"), "one");
+  // The same size and second, another nanosecond.
+  dir.Write("stamp.ini", "[S]\nk=two\n");
+  setTime(1000000000, 200);
+  EXPECT_EQ(s.ini.Read(file, "S", "k", "-"), "two");
+  // Another size, the time of change set back to what it was when the file was read.
+  dir.Write("stamp.ini", "[S]\nk=three\n");
+  setTime(1000000000, 200);
+  EXPECT_EQ(s.ini.Read(file, "S", "k", "-"), "three");
+}
+
 }  // namespace
 }  // namespace zr

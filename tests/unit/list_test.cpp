@@ -296,7 +296,7 @@ TEST(SortedList, ReadsAsIfEachTextWereAddedAtItsPlace) {
                                           });
       if (place == expected.end() || CompareTextIgnoringCase(*place, word) != 0)
         expected.insert(place, word);
-      // Now and then the list is read between adds, or an item deleted.
+      // Now and then the list is read between adds, an item deleted or the list cleared.
       if (random() % 5 == 0) {
         script += "info @count(s)\n";
         shown += "info: " + std::to_string(expected.size()) + "\n";
@@ -304,6 +304,12 @@ TEST(SortedList, ReadsAsIfEachTextWereAddedAtItsPlace) {
       if (random() % 9 == 0 && !expected.empty()) {
         script += "list s, delete, 0\n";
         expected.erase(expected.begin());
+      }
+      // A clear drops the texts still waiting to be sorted in as well.
+      if (random() % 13 == 0) {
+        script += "list s, clear\ninfo @count(s)\n";
+        expected.clear();
+        shown += "info: 0\n";
       }
     }
     script += "listbox box;1;1;50;50\nlist box, assign, s\n";
