@@ -27,7 +27,8 @@ if(ZR_SPLIT_DEBUG)
 endif()
 
 install(FILES README.md DESTINATION "${CMAKE_INSTALL_DOCDIR}")
-install(FILES docs/demo.png DESTINATION "${CMAKE_INSTALL_DOCDIR}/docs")
+install(FILES docs/language.md docs/zrtool.md docs/packaging.md docs/platform.md docs/demo.png
+        docs/demo-windows.png DESTINATION "${CMAKE_INSTALL_DOCDIR}/docs")
 install(FILES examples/demo.zr examples/logo.bmp DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples")
 
 # Man pages, with the version filled in and compressed as Debian keeps them.

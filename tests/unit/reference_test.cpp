@@ -1,0 +1,135 @@
+// The language reference (docs/language.md): every command word, subcommand, control kind and
+// @function the interpreter knows has exactly one entry, and every entry has the form that
+// editors' hover texts are made from: a level-3 heading that is one backticked signature,
+// then a summary paragraph that ends with a full stop.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dialogs/dialog.h"
+#include "expressions/functions.h"
+#include "run/commands.h"
+
+namespace zr {
+namespace {
+
+struct Entry {
+  std::string signature;
+  std::string summary;  // the first paragraph after the heading, its lines joined
+  int line = 0;
+};
+
+std::string ReadReference() {
+  std::ifstream in(ZR_SOURCE_DIR "/docs/language.md", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The key of an entry: a call's name, "%" or ":" for the assignment and the label, else the
+// signature's lower-case words (the parts to fill in are in upper case).
+std::string KeyOf(const std::string& signature) {
+  if (signature.starts_with("@")) return signature.substr(0, signature.find('('));
+  if (signature.starts_with("%") || signature.starts_with(":")) return signature.substr(0, 1);
+  static const std::regex word("(^|[^A-Za-z0-9_])([a-z]+)(?=$|[^A-Za-z0-9_])");
+  std::string key;
+  for (auto it = std::sregex_iterator(signature.begin(), signature.end(), word);
+       it != std::sregex_iterator(); ++it)
+    key += (key.empty() ? "" : " ") + (*it)[2].str();
+  return key;
+}
+
+std::vector<Entry> EntriesOf(const std::string& text) {
+  static const std::regex heading("^### `([^`]+)`$");
+  std::vector<Entry> entries;
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  enum { Outside, AfterHeading, InSummary } state = Outside;
+  bool fenced = false;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (line.starts_with("```")) fenced = !fenced;
+    std::smatch match;
+    if (!fenced && std::regex_match(line, match, heading)) {
+      entries.push_back({match[1], "", number});
+      state = AfterHeading;
+    } else if (!fenced && line.starts_with("#")) {
+      state = Outside;
+    } else if (state == AfterHeading || state == InSummary) {
+      if (line.empty()) {
+        if (state == InSummary) state = Outside;
+      } else {
+        entries.back().summary += (state == InSummary ? " " : "") + line;
+        state = InSummary;
+      }
+    }
+  }
+  return entries;
+}
+
+TEST(LanguageReference, EveryEntryHasASignatureAndASummary) {
+  const std::string text = ReadReference();
+  ASSERT_FALSE(text.empty()) << "docs/language.md cannot be read";
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    // A level-3 heading that starts with a backtick is an entry and nothing else.
+    if (line.starts_with("### `")) {
+      EXPECT_TRUE(std::regex_match(line, std::regex("^### `[^`]+`$")))
+          << "line " << number << ": " << line;
+    }
+  }
+  for (const Entry& entry : EntriesOf(text)) {
+    EXPECT_FALSE(entry.summary.empty()) << "line " << entry.line << ": " << entry.signature;
+    EXPECT_TRUE(entry.summary.ends_with(".") || entry.summary.ends_with(".)"))
+        << "line " << entry.line << ": the summary of " << entry.signature
+        << " is no sentence: " << entry.summary;
+    EXPECT_FALSE(KeyOf(entry.signature).empty()) << "line " << entry.line;
+  }
+}
+
+TEST(LanguageReference, EveryWordOfTheLanguageHasOneEntry) {
+  // Subcommands that are not rows of a table of their own.
+  const std::map<std::string, std::vector<std::string>> subcommands = {
+      {"list", {"create", "add", "insert", "delete", "clear", "assign", "loadfile", "close"}},
+      {"inifile", {"open", "write"}},
+      {"file", {"copy", "delete", "rename"}},
+      {"directory", {"change", "create", "delete"}},
+  };
+  std::set<std::string> expected = {"%", ":", "else", "end"};
+  for (const CommandRow& row : CommandTable()) {
+    const std::string word(row.word);
+    if (word == "dialog") {
+      for (const DialogSubcommand& sub : DialogSubcommands())
+        expected.insert("dialog " + std::string(sub.word));
+    } else if (const auto subs = subcommands.find(word); subs != subcommands.end()) {
+      for (const std::string& sub : subs->second) expected.insert(word + " " + sub);
+    } else {
+      expected.insert(word);
+    }
+  }
+  for (const FunctionRow& row : FunctionTable()) expected.insert(std::string(row.name));
+
+  std::map<std::string, int> found;
+  for (const Entry& entry : EntriesOf(ReadReference())) {
+    const std::string key = KeyOf(entry.signature);
+    EXPECT_EQ(found.count(key), 0u) << key << " has a second entry at line " << entry.line;
+    found[key] = entry.line;
+  }
+  for (const std::string& key : expected) EXPECT_EQ(found.count(key), 1u) << "no entry for " << key;
+  for (const auto& [key, line] : found)
+    EXPECT_EQ(expected.count(key), 1u)
+        << "line " << line << ": " << key << " is no word of the language";
+}
+
+}  // namespace
+}  // namespace zr
