@@ -55,17 +55,6 @@ void HeadlessToolkit::WriteLine(std::string_view line) {
   out_.flush();
 }
 
-void HeadlessToolkit::Click(Control& button) {
-  if (click_) click_(button);
-}
-
-Control& HeadlessToolkit::CreateControl(ControlKind kind) { return model_->Create(kind); }
-
-// Every control of this toolkit is one of the model's.
-void HeadlessToolkit::SetControlName(Control& control, const std::string& name) {
-  if (ControlModel* model = model_->ModelOf(control)) model_->SetName(*model, name);
-}
-
 std::optional<std::string> HeadlessToolkit::TakeAnswer() {
   if (answers_.empty()) return std::nullopt;
   std::string answer = std::move(answers_.front());

@@ -33,15 +33,7 @@ class HeadlessToolkit : public ModelToolkit {
   void QueueAnswer(std::string answer);
   // Writes one transcript line.
   void WriteLine(std::string_view line);
-  // The status asked for by EndProgram, once it has been called.
-  std::optional<int> EndStatus() const { return endStatus_; }
-  // The click handler, for the runner's clicks.
-  void Click(Control& button);
-  // The window and its controls, for what the runner's user does to them.
-  WindowModel& Model() { return *model_; }
 
-  Control& CreateControl(ControlKind kind) override;
-  void SetControlName(Control& control, const std::string& name) override;
   void ShowWindowInFront() override { model_->SetVisible(true); }
 
   void ShowMessage(BoxKind kind, const std::string& text) override;
@@ -55,9 +47,12 @@ class HeadlessToolkit : public ModelToolkit {
   void ShowPlatformError(const std::string& message) override;
   void ShowApplicationError(const std::string& message) override;
 
-  int RunEventLoop() override { return endStatus_.value_or(0); }
-  void EndProgram(int status) override { endStatus_ = status; }
-  void ProcessPendingEvents() override {}
+ protected:
+  // The controls are the model's alone; there is no loop and no event.
+  std::unique_ptr<ControlView> MakeView(ControlModel&) override { return nullptr; }
+  int RunEvents() override { return 0; }
+  void EndEvents(int) override {}
+  void HandlePendingEvents() override {}
 
  private:
   // The next queued answer, or nothing when the box is closed through its frame.
@@ -68,7 +63,6 @@ class HeadlessToolkit : public ModelToolkit {
   std::ostream& out_;
   std::ostream& err_;
   std::deque<std::string> answers_;
-  std::optional<int> endStatus_;
 };
 
 // The shell of the headless runner: nothing is started; a transcript line tells what would be.

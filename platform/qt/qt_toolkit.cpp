@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QInputDialog>
@@ -26,14 +25,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "platform/common/boxes.h"
-#include "platform/common/model_toolkit.h"
+#include "platform/common/desktop_toolkit.h"
+#include "platform/common/display_text.h"
+#include "platform/common/flag_scope.h"
 #include "platform/common/window_model.h"
 #include "platform/platform_error.h"
 #include "platform/qt/metafile.h"
@@ -60,19 +59,6 @@ int ControlCoordinate(std::int32_t value) {
   return ClampedTo(value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 int ControlExtent(std::int32_t value) { return ClampedTo(value, 0, QWIDGETSIZE_MAX); }
-
-// Holds [flag] set for as long as it lives.
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = old_; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-  bool old_;
-};
 
 class QtToolkit;
 class QtControlView;
@@ -126,36 +112,31 @@ class QtControlView : public ControlView {
   std::vector<QMetaObject::Connection> connections_;
 };
 
-class QtToolkit final : public ModelToolkit, public WindowView {
+class QtToolkit final : public DesktopToolkit, public WindowView {
  public:
   QtToolkit(int& argc, char** argv, Files& files);
   ~QtToolkit() override;
 
-  Control& CreateControl(ControlKind kind) override;
-  void SetControlName(Control& control, const std::string& name) override;
-  void ShowWindowInFront() override;
-
-  void ShowMessage(BoxKind kind, const std::string& text) override;
-  BoxResult MessageBox(BoxKind kind, BoxButtons buttons, const std::string& text) override;
-  bool Ask(const std::string& question) override;
-  std::string InputBox(const std::string& caption, const std::string& prompt,
-                       const std::string& fallback) override;
-  std::optional<std::string> FileDialog(FileDialogKind kind, const std::string& filter,
-                                        const std::string& title,
-                                        const std::string& fileName) override;
-  void ShowPlatformError(const std::string& message) override;
-  void ShowApplicationError(const std::string& message) override;
-
-  int RunEventLoop() override;
-  void EndProgram(int status) override;
-  void ProcessPendingEvents() override;
-
   void Refresh(const WindowModel& model, Change change) override;
 
-  // A click on [button]: its run, unless the program is ending or a run is going on.
-  void Click(Control& button);
-  // The button whose click is running, if any.
-  const Control* Clicking() const { return clicking_; }
+ protected:
+  std::unique_ptr<ControlView> MakeView(ControlModel& model) override;
+  int RunEvents() override;
+  void EndEvents(int status) override;
+  void HandlePendingEvents() override;
+
+  BoxResult RunBox(BoxKind icon, const std::string& title, const std::string& text,
+                   BoxButtons buttons) override;
+  std::optional<std::string> RunInputBox(const std::string& caption, const std::string& prompt,
+                                         const std::string& fallback) override;
+  std::optional<std::string> RunFileDialog(FileDialogKind kind, const std::string& filter,
+                                           const std::string& title,
+                                           const std::string& fileName) override;
+  void BringToFront() override;
+  void AwaitFirstPaint() override;
+  std::string CaptureClientArea(std::int32_t& width, std::int32_t& height) override;
+  std::string ExecutablePath() const override;
+  std::string StreamText(const std::string& bytes) const override { return DisplayText(bytes); }
 
  private:
   void ShowBounds();
@@ -164,32 +145,13 @@ class QtToolkit final : public ModelToolkit, public WindowView {
   QMargins FrameMargins() const;
   void FrameMayHaveChanged();
   void Painted();
-  // Takes the screenshot and ends the program once, as the packagers' switches ask.
-  void FinishShow();
-  // Under ZR_EXIT_AFTER_SHOW=1 nobody is there to answer: a box or dialog titled [title]
-  // is written to standard error with [text] and taken as closed through its frame. Whether
-  // that is so.
-  bool Unattended(const QString& title, const QString& text) const;
   QWidget* BoxOwner() const;
-  BoxResult RunBox(QMessageBox::Icon icon, const QString& title, const std::string& text,
-                   QMessageBox::StandardButtons buttons);
-  BoxResult RunBox(BoxKind kind, const std::string& text, QMessageBox::StandardButtons buttons);
 
   std::unique_ptr<QApplication> ownApplication_;
   std::unique_ptr<Tzr> window_;
   // The frame that the client size was last computed with.
   QMargins usedMargins_;
   std::array<QPointer<QFileDialog>, 2> fileDialogs_;
-  bool running_ = false;
-  const Control* clicking_ = nullptr;
-  bool ended_ = false;
-  int endStatus_ = 0;
-  // ZR_EXIT_AFTER_SHOW=1: the program ends once its window has been shown, and no box
-  // waits for an answer.
-  bool exitAfterShow_ = false;
-  bool showFinished_ = false;
-  // Where the first picture of the shown window goes (ZR_SCREENSHOT), if anywhere.
-  QString screenshotPath_;
 };
 
 // --- the widgets of the nine kinds ---
@@ -466,7 +428,7 @@ Bounds QtControlView::LabelSize(const std::string& caption) {
 
 // --- the toolkit ---
 
-QtToolkit::QtToolkit(int& argc, char** argv, Files& files) {
+QtToolkit::QtToolkit(int& argc, char** argv, Files& files) : DesktopToolkit(files) {
   if (QApplication::instance() == nullptr)
     ownApplication_ = std::make_unique<QApplication>(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
@@ -494,8 +456,6 @@ QtToolkit::QtToolkit(int& argc, char** argv, Files& files) {
   window_->onClose = [this] { EndProgram(0); };
   window_->onFrameChange = [this] { FrameMayHaveChanged(); };
   window_->onPainted = [this] { Painted(); };
-  exitAfterShow_ = qEnvironmentVariable("ZR_EXIT_AFTER_SHOW") == QLatin1String("1");
-  screenshotPath_ = qEnvironmentVariable("ZR_SCREENSHOT");
   model_->SetView(this);
 }
 
@@ -508,15 +468,12 @@ QtToolkit::~QtToolkit() {
   ownApplication_.reset();
 }
 
-Control& QtToolkit::CreateControl(ControlKind kind) {
-  ControlModel& model = model_->Create(kind);
-  model.SetView(std::make_unique<QtControlView>(*this, model, window_.get()));
-  return model;
+std::unique_ptr<ControlView> QtToolkit::MakeView(ControlModel& model) {
+  return std::make_unique<QtControlView>(*this, model, window_.get());
 }
 
-void QtToolkit::SetControlName(Control& control, const std::string& name) {
-  ControlModel* model = model_->ModelOf(control);
-  if (model != nullptr) model_->SetName(*model, name);
+std::string QtToolkit::ExecutablePath() const {
+  return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
 }
 
 void QtToolkit::Refresh(const WindowModel& model, Change change) {
@@ -594,42 +551,36 @@ void QtToolkit::FrameMayHaveChanged() {
   if (FrameMargins() != usedMargins_) ShowBounds();
 }
 
-// The packagers' switches: once the shown window has been painted, its client area may be
-// written to a PNG file (ZR_SCREENSHOT) and the program may end (ZR_EXIT_AFTER_SHOW=1).
-// Both happen after the paint, not inside it.
+// The switches act after the first paint of the shown window, not inside it.
 void QtToolkit::Painted() {
-  if (window_->isVisible()) QTimer::singleShot(0, window_.get(), [this] { FinishShow(); });
+  if (window_->isVisible() && AwaitsShow())
+    QTimer::singleShot(0, window_.get(), [this] { WindowShown(); });
+}
+
+void QtToolkit::BringToFront() {
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
 }
 
 // A window without a client area is never painted, and one that stands off every screen
 // may never be: the switches then act at once, or after a while.
-void QtToolkit::ShowWindowInFront() {
-  model_->SetVisible(true);
-  window_->show();
-  window_->raise();
-  window_->activateWindow();
-  if (!exitAfterShow_ && screenshotPath_.isEmpty()) return;
+void QtToolkit::AwaitFirstPaint() {
   const int wait = window_->width() == 0 || window_->height() == 0 ? 0 : kUnpaintedPatience;
-  QTimer::singleShot(wait, window_.get(), [this] { FinishShow(); });
+  QTimer::singleShot(wait, window_.get(), [this] { WindowShown(); });
 }
 
-void QtToolkit::FinishShow() {
-  if (showFinished_ || ended_ || (!exitAfterShow_ && screenshotPath_.isEmpty())) return;
-  showFinished_ = true;
-  if (!screenshotPath_.isEmpty() && !window_->grab().save(screenshotPath_, "PNG"))
-    qWarning("zr: cannot write the screenshot %s", qPrintable(screenshotPath_));
-  if (exitAfterShow_) EndProgram(0);
-}
-
-void QtToolkit::Click(Control& button) {
-  if (ended_ || running_ || !click_) return;
-  FlagScope scope(running_);
-  struct Clicking {
-    const Control*& at;
-    ~Clicking() { at = nullptr; }
-  } clicking{clicking_};
-  clicking_ = &button;
-  click_(button);
+std::string QtToolkit::CaptureClientArea(std::int32_t& width, std::int32_t& height) {
+  const QImage image = window_->grab().toImage().convertToFormat(QImage::Format_RGB888);
+  width = image.width();
+  height = image.height();
+  std::string rgb;
+  if (image.isNull() || width <= 0 || height <= 0) return rgb;
+  const auto row = static_cast<size_t>(width) * 3;
+  rgb.reserve(row * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y)
+    rgb.append(reinterpret_cast<const char*>(image.constScanLine(y)), row);
+  return rgb;
 }
 
 // --- boxes and prompts ---
@@ -638,30 +589,24 @@ void QtToolkit::Click(Control& button) {
 constexpr QMessageBox::Icon kBoxIcons[] = {QMessageBox::Critical, QMessageBox::Question,
                                            QMessageBox::Warning, QMessageBox::Information};
 
-// The application's title: the executable's name without its extension.
-QString ApplicationTitle() {
-  const QString title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-  return title.isEmpty() ? QCoreApplication::applicationName() : title;
-}
-
 // Boxes stand over the window while it is shown, else in the middle of the screen.
 QWidget* QtToolkit::BoxOwner() const { return window_->isVisible() ? window_.get() : nullptr; }
 
 // A modal box over the window; a box closed through its frame, without a button, gives
 // Cancel.
-bool QtToolkit::Unattended(const QString& title, const QString& text) const {
-  if (!exitAfterShow_) return false;
-  const std::string line =
-      UnattendedLine(ApplicationTitle().toStdString(), title.toStdString(), text.toStdString());
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-  return true;
-}
-
-BoxResult QtToolkit::RunBox(QMessageBox::Icon icon, const QString& title, const std::string& text,
-                            QMessageBox::StandardButtons buttons) {
-  if (Unattended(title, ShownLines(text))) return BoxResult::Cancel;
-  QMessageBox box(icon, title, ShownLines(text), buttons, BoxOwner());
+BoxResult QtToolkit::RunBox(BoxKind icon, const std::string& title, const std::string& text,
+                            BoxButtons buttons) {
+  QMessageBox::StandardButtons shown = QMessageBox::Ok;
+  switch (buttons) {
+    case BoxButtons::Ok: break;
+    case BoxButtons::OkCancel: shown = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case BoxButtons::YesNoCancel:
+      shown = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+      break;
+    case BoxButtons::YesNo: shown = QMessageBox::Yes | QMessageBox::No; break;
+  }
+  QMessageBox box(kBoxIcons[static_cast<size_t>(icon)], LiteralWindowTitle(ShownText(title)),
+                  ShownLines(text), shown, BoxOwner());
   box.setTextFormat(Qt::PlainText);
   bool pressed = false;
   QObject::connect(&box, &QMessageBox::buttonClicked, &box, [&pressed] { pressed = true; });
@@ -675,42 +620,10 @@ BoxResult QtToolkit::RunBox(QMessageBox::Icon icon, const QString& title, const 
   }
 }
 
-BoxResult QtToolkit::RunBox(BoxKind kind, const std::string& text,
-                            QMessageBox::StandardButtons buttons) {
-  const std::string_view title = BoxTitle(kind);
-  return RunBox(kBoxIcons[static_cast<size_t>(kind)],
-                QString::fromLatin1(title.data(), static_cast<qsizetype>(title.size())), text,
-                buttons);
-}
-
-void QtToolkit::ShowMessage(BoxKind kind, const std::string& text) {
-  RunBox(kind, text, QMessageBox::Ok);
-}
-
-BoxResult QtToolkit::MessageBox(BoxKind kind, BoxButtons buttons, const std::string& text) {
-  QMessageBox::StandardButtons shown = QMessageBox::Ok;
-  switch (buttons) {
-    case BoxButtons::Ok: break;
-    case BoxButtons::OkCancel: shown = QMessageBox::Ok | QMessageBox::Cancel; break;
-    case BoxButtons::YesNoCancel:
-      shown = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-      break;
-    case BoxButtons::YesNo: shown = QMessageBox::Yes | QMessageBox::No; break;
-  }
-  return RunBox(kind, text, shown);
-}
-
-// A question is an information box with Yes and No.
-bool QtToolkit::Ask(const std::string& question) {
-  return RunBox(BoxKind::Information, question, QMessageBox::Yes | QMessageBox::No) ==
-         BoxResult::Yes;
-}
-
-// OK gives the field's text, Cancel or the frame the fallback. A field left as it was gives
-// the fallback's own bytes, whatever their code page.
-std::string QtToolkit::InputBox(const std::string& caption, const std::string& prompt,
-                                const std::string& fallback) {
-  if (Unattended(ShownText(caption), ShownLines(prompt))) return fallback;
+// A field left as it was gives the fallback's own bytes, whatever their code page.
+std::optional<std::string> QtToolkit::RunInputBox(const std::string& caption,
+                                                  const std::string& prompt,
+                                                  const std::string& fallback) {
   QInputDialog dialog(BoxOwner());
   dialog.setInputMode(QInputDialog::TextInput);
   dialog.setWindowTitle(LiteralWindowTitle(ShownText(caption)));
@@ -720,17 +633,16 @@ std::string QtToolkit::InputBox(const std::string& caption, const std::string& p
     field->setMaxLength(std::numeric_limits<int>::max());
   const QString shownFallback = ShownText(fallback);
   dialog.setTextValue(shownFallback);
-  if (dialog.exec() != QDialog::Accepted) return fallback;
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QString typed = dialog.textValue();
   return typed == shownFallback ? fallback : TypedText(typed);
 }
 
 // The dialog belongs to the window. After a choice it is destroyed; after a cancel it stays
 // with the window until the next dialog of its type replaces it.
-std::optional<std::string> QtToolkit::FileDialog(FileDialogKind kind, const std::string& filter,
-                                                 const std::string& title,
-                                                 const std::string& fileName) {
-  if (Unattended(ShownText(title), ShownText(fileName))) return std::nullopt;
+std::optional<std::string> QtToolkit::RunFileDialog(FileDialogKind kind, const std::string& filter,
+                                                    const std::string& title,
+                                                    const std::string& fileName) {
   QPointer<QFileDialog>& slot = fileDialogs_[kind == FileDialogKind::Open ? 0 : 1];
   if (slot) slot->deleteLater();
   auto* dialog = new QFileDialog(window_.get());
@@ -760,41 +672,17 @@ std::optional<std::string> QtToolkit::FileDialog(FileDialogKind kind, const std:
   return QFile::encodeName(chosen.first()).toStdString();
 }
 
-void QtToolkit::ShowPlatformError(const std::string& message) {
-  RunBox(QMessageBox::Critical, ApplicationTitle(), message + ".", QMessageBox::Ok);
-}
-
-void QtToolkit::ShowApplicationError(const std::string& message) {
-  const QString title = QString::fromLatin1(kApplicationErrorTitle.data(),
-                                            static_cast<qsizetype>(kApplicationErrorTitle.size()));
-  if (Unattended(title, ShownLines(message) + QLatin1Char('.'))) return;
-  RunBox(QMessageBox::Critical, title, ApplicationErrorText(message), QMessageBox::Ok);
-}
-
 // --- events ---
 
-int QtToolkit::RunEventLoop() {
-  if (ended_) return endStatus_;
-  const int status = QApplication::exec();
-  return ended_ ? endStatus_ : status;
-}
+int QtToolkit::RunEvents() { return QApplication::exec(); }
 
-// Every event loop ends, the outer one with [status]; a click that is still queued finds
-// the program ending and runs nothing.
-void QtToolkit::EndProgram(int status) {
-  if (ended_) return;
-  ended_ = true;
-  endStatus_ = status;
+// Every event loop ends, the outer one with [status].
+void QtToolkit::EndEvents(int status) {
   window_->hide();
   QCoreApplication::exit(status);
 }
 
-// The program may end while events are handled (the user closed the window): then the
-// script's run ends here too.
-void QtToolkit::ProcessPendingEvents() {
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  if (ended_) throw ProgramEnd{endStatus_};
-}
+void QtToolkit::HandlePendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 }  // namespace
 

@@ -8,16 +8,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/common/boxes.h"
-#include "platform/common/model_toolkit.h"
+#include "platform/common/desktop_toolkit.h"
+#include "platform/common/flag_scope.h"
 #include "platform/common/png_image.h"
 #include "platform/common/window_model.h"
 #include "platform/platform_error.h"
@@ -54,19 +52,6 @@ int Coordinate(std::int32_t value) {
 int Extent(std::int32_t value) {
   return static_cast<int>(std::clamp<std::int64_t>(value, 0, kCoordinateLimit));
 }
-
-// Holds [flag] set for as long as it lives.
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = old_; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-  bool old_;
-};
 
 bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != text.npos; }
 
@@ -120,29 +105,10 @@ class Win32ControlView : public ControlView {
   bool refreshing_ = false;
 };
 
-class Win32Toolkit final : public ModelToolkit, public WindowView {
+class Win32Toolkit final : public DesktopToolkit, public WindowView {
  public:
   explicit Win32Toolkit(Files& files);
   ~Win32Toolkit() override;
-
-  Control& CreateControl(ControlKind kind) override;
-  void SetControlName(Control& control, const std::string& name) override;
-  void ShowWindowInFront() override;
-
-  void ShowMessage(BoxKind kind, const std::string& text) override;
-  BoxResult MessageBox(BoxKind kind, BoxButtons buttons, const std::string& text) override;
-  bool Ask(const std::string& question) override;
-  std::string InputBox(const std::string& caption, const std::string& prompt,
-                       const std::string& fallback) override;
-  std::optional<std::string> FileDialog(FileDialogKind kind, const std::string& filter,
-                                        const std::string& title,
-                                        const std::string& fileName) override;
-  void ShowPlatformError(const std::string& message) override;
-  void ShowApplicationError(const std::string& message) override;
-
-  int RunEventLoop() override;
-  void EndProgram(int status) override;
-  void ProcessPendingEvents() override;
 
   void Refresh(const WindowModel& model, Change change) override;
 
@@ -161,10 +127,26 @@ class Win32Toolkit final : public ModelToolkit, public WindowView {
   void FocusLater(HWND handle);
   // Moves the focus on from [handle], which is being hidden or disabled while it has it.
   void FocusAwayFrom(HWND handle);
-  // A click on [button]: its run, unless the program is ending or a run is going on.
-  void Click(Control& button);
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+ protected:
+  std::unique_ptr<ControlView> MakeView(ControlModel& model) override;
+  int RunEvents() override;
+  void EndEvents(int status) override;
+  void HandlePendingEvents() override;
+
+  BoxResult RunBox(BoxKind icon, const std::string& title, const std::string& text,
+                   BoxButtons buttons) override;
+  std::optional<std::string> RunInputBox(const std::string& caption, const std::string& prompt,
+                                         const std::string& fallback) override;
+  std::optional<std::string> RunFileDialog(FileDialogKind kind, const std::string& filter,
+                                           const std::string& title,
+                                           const std::string& fileName) override;
+  void BringToFront() override;
+  void AwaitFirstPaint() override;
+  std::string CaptureClientArea(std::int32_t& width, std::int32_t& height) override;
+  std::string ExecutablePath() const override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -172,18 +154,9 @@ class Win32Toolkit final : public ModelToolkit, public WindowView {
   void ShowCursor();
   void RestoreFocus();
   void Dispatch(MSG& message);
-  void Shown();
   // Boxes stand over the window while it is shown, else in the middle of the screen.
   HWND BoxOwner() const { return IsWindowVisible(window_) ? window_ : nullptr; }
-  // Under ZR_EXIT_AFTER_SHOW=1 nobody is there to answer: a box or dialog titled [title] is
-  // written to the standard error with [text] and taken as closed through its frame.
-  // Whether that is so.
-  bool Unattended(const std::string& title, const std::string& text) const;
-  // A message box titled [title] with [icon], [text] and [buttons], unless nobody is there.
-  BoxResult RunBox(const std::string& title, UINT icon, const std::string& text,
-                   BoxButtons buttons);
 
-  Files& files_;
   HINSTANCE instance_ = nullptr;
   HWND window_ = nullptr;
   HFONT font_ = nullptr;
@@ -194,15 +167,7 @@ class Win32Toolkit final : public ModelToolkit, public WindowView {
   int nextId_ = kFirstControlId;
   // The control that takes the focus when the window is next activated.
   HWND focusTarget_ = nullptr;
-  bool running_ = false;
-  bool ended_ = false;
   bool closing_ = false;
-  int endStatus_ = 0;
-  // The packagers' switches: end once the shown window has been painted, with no box
-  // waiting for an answer (ZR_EXIT_AFTER_SHOW=1), and write what it shows to a picture file
-  // (ZR_SCREENSHOT).
-  bool exitAfterShow_ = false;
-  std::string screenshotPath_;
 };
 
 Win32Toolkit* ToolkitOf(HWND window) {
@@ -495,7 +460,8 @@ void Win32ControlView::Command(WORD code) {
 
 // --- the toolkit ---
 
-Win32Toolkit::Win32Toolkit(Files& files) : files_(files), instance_(GetModuleHandleA(nullptr)) {
+Win32Toolkit::Win32Toolkit(Files& files)
+    : DesktopToolkit(files), instance_(GetModuleHandleA(nullptr)) {
   // The file dialogs and the accessibility service want the thread in an apartment.
   comStarted_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
@@ -544,9 +510,6 @@ Win32Toolkit::Win32Toolkit(Files& files) : files_(files), instance_(GetModuleHan
   SelectObject(dc, old);
   ReleaseDC(window_, dc);
 
-  const char* exit = std::getenv("ZR_EXIT_AFTER_SHOW");
-  exitAfterShow_ = exit != nullptr && std::string(exit) == "1";
-  if (const char* shot = std::getenv("ZR_SCREENSHOT")) screenshotPath_ = shot;
   model_->SetView(this);
 }
 
@@ -587,15 +550,8 @@ void Win32Toolkit::Detach(HWND handle) {
   PostMessageA(window_, kDestroyControl, reinterpret_cast<WPARAM>(handle), 0);
 }
 
-Control& Win32Toolkit::CreateControl(ControlKind kind) {
-  ControlModel& model = model_->Create(kind);
-  model.SetView(std::make_unique<Win32ControlView>(*this, model));
-  return model;
-}
-
-void Win32Toolkit::SetControlName(Control& control, const std::string& name) {
-  ControlModel* model = model_->ModelOf(control);
-  if (model != nullptr) model_->SetName(*model, name);
+std::unique_ptr<ControlView> Win32Toolkit::MakeView(ControlModel& model) {
+  return std::make_unique<Win32ControlView>(*this, model);
 }
 
 void Win32Toolkit::Refresh(const WindowModel& model, Change change) {
@@ -629,46 +585,17 @@ void Win32Toolkit::ShowCursor() {
                MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 }
 
-void Win32Toolkit::ShowWindowInFront() {
-  model_->SetVisible(true);
+void Win32Toolkit::BringToFront() {
   SetForegroundWindow(window_);
   BringWindowToTop(window_);
   UpdateWindow(window_);
-  if (exitAfterShow_ || !screenshotPath_.empty()) PostMessageA(window_, kWindowShown, 0, 0);
 }
 
-// Once the window has been shown, everything pending is painted, the client area may be
-// written to a PNG file and the program may end. A window without a client area ends all the
-// same, with nothing to write.
-void Win32Toolkit::Shown() {
-  if (ended_ || !IsWindowVisible(window_)) return;
-  const bool exit = std::exchange(exitAfterShow_, false);
-  const std::string path = std::exchange(screenshotPath_, std::string());
-  if (!path.empty()) {
-    std::int32_t width = 0, height = 0;
-    const std::string png = EncodePng(width, height, CaptureClientArea(window_, width, height));
-    try {
-      if (png.empty()) throw PlatformError("the window has no client area");
-      files_.WriteFile(path, png);
-    } catch (const PlatformError& error) {
-      std::fprintf(stderr, "zr: cannot write the screenshot %s: %s\n", path.c_str(),
-                   error.Message().c_str());
-    }
-  }
-  if (exit) EndProgram(0);
-}
+// Once the window has been shown, everything pending is painted first.
+void Win32Toolkit::AwaitFirstPaint() { PostMessageA(window_, kWindowShown, 0, 0); }
 
-void Win32Toolkit::Click(Control& button) {
-  if (ended_ || running_ || !click_) return;
-  FlagScope scope(running_);
-  // Nothing is thrown through the system's frames.
-  try {
-    click_(button);
-  } catch (const ProgramEnd& end) {
-    EndProgram(end.status);
-  } catch (...) {
-    EndProgram(1);
-  }
+std::string Win32Toolkit::CaptureClientArea(std::int32_t& width, std::int32_t& height) {
+  return zr::CaptureClientArea(window_, width, height);
 }
 
 // --- the keyboard focus ---
@@ -774,7 +701,9 @@ LRESULT Win32Toolkit::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         DestroyWindow(control);
       return 0;
     }
-    case kWindowShown: Shown(); return 0;
+    case kWindowShown:
+      if (IsWindowVisible(window_)) WindowShown();
+      return 0;
     default: break;
   }
   return DefWindowProcA(window_, message, wParam, lParam);
@@ -792,74 +721,34 @@ UINT IconOf(BoxKind kind) {
   return MB_ICONINFORMATION;
 }
 
-// The application's title: the executable's name without its extension.
-std::string ApplicationTitle() {
+std::string Win32Toolkit::ExecutablePath() const {
   std::string path(MAX_PATH, '\0');
   for (;;) {
     const DWORD got = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (got < path.size()) {
       path.resize(got);
-      break;
+      return path;
     }
     path.resize(path.size() * 2);
   }
-  const size_t slash = path.find_last_of("\\/:");
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return name;
 }
 
-// A box nobody answers is written to standard error as one line.
-bool Win32Toolkit::Unattended(const std::string& title, const std::string& text) const {
-  if (!exitAfterShow_) return false;
-  const std::string line = UnattendedLine(ApplicationTitle(), title, text);
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-  return true;
-}
-
-BoxResult Win32Toolkit::RunBox(const std::string& title, UINT icon, const std::string& text,
+BoxResult Win32Toolkit::RunBox(BoxKind icon, const std::string& title, const std::string& text,
                                BoxButtons buttons) {
-  if (Unattended(title, text)) return BoxResult::Cancel;
-  return RunMessageBox(BoxOwner(), title, text, icon, buttons);
+  return RunMessageBox(BoxOwner(), title, text, IconOf(icon), buttons);
 }
 
-void Win32Toolkit::ShowMessage(BoxKind kind, const std::string& text) {
-  RunBox(std::string(BoxTitle(kind)), IconOf(kind), text, BoxButtons::Ok);
+std::optional<std::string> Win32Toolkit::RunInputBox(const std::string& caption,
+                                                     const std::string& prompt,
+                                                     const std::string& fallback) {
+  return zr::RunInputBox(BoxOwner(), caption, prompt, fallback);
 }
 
-BoxResult Win32Toolkit::MessageBox(BoxKind kind, BoxButtons buttons, const std::string& text) {
-  return RunBox(std::string(BoxTitle(kind)), IconOf(kind), text, buttons);
-}
-
-// A question is an information box with Yes and No.
-bool Win32Toolkit::Ask(const std::string& question) {
-  return RunBox(std::string(BoxTitle(BoxKind::Information)), IconOf(BoxKind::Information), question,
-                BoxButtons::YesNo) == BoxResult::Yes;
-}
-
-std::string Win32Toolkit::InputBox(const std::string& caption, const std::string& prompt,
-                                   const std::string& fallback) {
-  if (Unattended(caption, prompt)) return fallback;
-  return RunInputBox(BoxOwner(), caption, prompt, fallback).value_or(fallback);
-}
-
-std::optional<std::string> Win32Toolkit::FileDialog(FileDialogKind kind, const std::string& filter,
-                                                    const std::string& title,
-                                                    const std::string& fileName) {
-  if (Unattended(title, fileName)) return std::nullopt;
-  return RunFileDialog(BoxOwner(), kind, filter, title, fileName);
-}
-
-void Win32Toolkit::ShowPlatformError(const std::string& message) {
-  RunBox(ApplicationTitle(), MB_ICONERROR, message + ".", BoxButtons::Ok);
-}
-
-void Win32Toolkit::ShowApplicationError(const std::string& message) {
-  const std::string title(kApplicationErrorTitle);
-  if (Unattended(title, message + ".")) return;
-  RunMessageBox(BoxOwner(), title, ApplicationErrorText(message), MB_ICONERROR, BoxButtons::Ok);
+std::optional<std::string> Win32Toolkit::RunFileDialog(FileDialogKind kind,
+                                                       const std::string& filter,
+                                                       const std::string& title,
+                                                       const std::string& fileName) {
+  return zr::RunFileDialog(BoxOwner(), kind, filter, title, fileName);
 }
 
 // --- events ---
@@ -871,38 +760,32 @@ void Win32Toolkit::Dispatch(MSG& message) {
   DispatchMessageA(&message);
 }
 
-int Win32Toolkit::RunEventLoop() {
+int Win32Toolkit::RunEvents() {
   MSG message;
-  while (!ended_) {
+  while (!EndStatus()) {
     const BOOL got = GetMessageA(&message, nullptr, 0, 0);
     if (got == 0 || got == -1) break;
     Dispatch(message);
   }
-  return endStatus_;
+  return 0;
 }
 
-// Every loop ends, the outer one with [status]; a click that is still queued finds the
-// program ending and runs nothing.
-void Win32Toolkit::EndProgram(int status) {
-  if (ended_) return;
-  ended_ = true;
-  endStatus_ = status;
+// Every loop ends, the outer one with [status].
+void Win32Toolkit::EndEvents(int status) {
   ShowWindow(window_, SW_HIDE);
   PostQuitMessage(status);
 }
 
-// The program may end while events are handled (the user closed the window): then the
-// script's run ends here too.
-void Win32Toolkit::ProcessPendingEvents() {
+// A quit that the program did not ask for ends it too.
+void Win32Toolkit::HandlePendingEvents() {
   MSG message;
-  while (!ended_ && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (!EndStatus() && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
       EndProgram(static_cast<int>(message.wParam));
       break;
     }
     Dispatch(message);
   }
-  if (ended_) throw ProgramEnd{endStatus_};
 }
 
 }  // namespace
