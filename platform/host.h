@@ -27,10 +27,12 @@ std::optional<std::string> MakeTemporaryDirectory(const std::string& prefix);
 void RemoveTree(const std::string& path);
 // Starts [program] with [arguments] (not counting the program's own name), waits for it and
 // gives its exit status (on POSIX 128 + the signal that ended it); nothing, with the
-// system's reason in [problem], when it cannot be started. While it runs, an interrupt from
+// system's reason in [problem], when it cannot be started. The program's environment is the
+// caller's with each NAME=VALUE of [environment] set in it. While it runs, an interrupt from
 // the terminal (Ctrl-C) ends the program and not the caller, which then goes on.
 std::optional<int> RunAndWait(const std::string& program, const std::vector<std::string>& arguments,
-                              std::string& problem);
+                              std::string& problem,
+                              const std::vector<std::string>& environment = {});
 
 // The whole content of the file [path]; nothing, with the system's reason in [problem], when
 // it cannot be read.

@@ -1,5 +1,6 @@
 // What every toolkit's boxes say alike: the titles of the four kinds of message box, the
-// wording of the "Application Error" box, and the line an unattended run writes for a box.
+// program's own name, the wording of the "Application Error" box, and the line an
+// unattended run writes for a box.
 #pragma once
 
 #include <string>
@@ -8,6 +9,12 @@
 #include "platform/toolkit.h"
 
 namespace zr {
+
+// The environment variable that names the program in its boxes' captions and the window
+// system's class of its window, in place of the executable's name: `zrtool run` gives the
+// script's name to the hidden package it starts. The runtime takes it out of its
+// environment, so that the programs a script starts do not inherit it.
+inline constexpr char kProgramNameVariable[] = "ZR_PROGRAM_NAME";
 
 // The title of a box of [kind]: "Error", "Confirm", "Warning" or "Information".
 std::string_view BoxTitle(BoxKind kind);

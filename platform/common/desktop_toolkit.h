@@ -14,12 +14,6 @@
 
 namespace zr {
 
-// The environment variable that names the program in its boxes' captions and the window
-// system's class of its window, in place of the executable's name: `zrtool run` gives the
-// script's name to the hidden package it starts. The runtime takes it out of its
-// environment, so that the programs a script starts do not inherit it.
-inline constexpr char kProgramNameVariable[] = "ZR_PROGRAM_NAME";
-
 // The name a program shows for itself, from the full path of its executable [path]: the
 // file name after the last of [delimiters], without its extension.
 std::string ProgramTitleOf(const std::string& path, std::string_view delimiters);

@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/host.h"
 
@@ -85,12 +87,25 @@ std::string Reason(int error) { return std::strerror(error); }
 }  // namespace
 
 std::optional<int> RunAndWait(const std::string& program, const std::vector<std::string>& arguments,
-                              std::string& problem) {
+                              std::string& problem, const std::vector<std::string>& environment) {
   std::vector<std::string> texts{program};
   texts.insert(texts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
+  // The caller's variables, less those that [environment] sets anew.
+  std::vector<std::string> variables = environment;
+  std::vector<char*> envp;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view old(*entry);
+    const bool replaced = std::any_of(variables.begin(), variables.end(), [&](const auto& set) {
+      const size_t name = set.find('=');
+      return old.size() > name && old.compare(0, name + 1, set, 0, name + 1) == 0;
+    });
+    if (!replaced) envp.push_back(*entry);
+  }
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   // The program starts with the default handling of the two signals the caller ignores.
   posix_spawnattr_t attributes;
   ::posix_spawnattr_init(&attributes);
@@ -103,7 +118,7 @@ std::optional<int> RunAndWait(const std::string& program, const std::vector<std:
   const TerminalSignalsIgnored ignored;
   pid_t child = 0;
   const int error =
-      ::posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), environ);
+      ::posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), envp.data());
   ::posix_spawnattr_destroy(&attributes);
   if (error != 0) {
     problem = Reason(error);

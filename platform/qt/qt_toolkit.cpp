@@ -25,8 +25,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -147,6 +149,11 @@ class QtToolkit final : public DesktopToolkit, public WindowView {
   void Painted();
   QWidget* BoxOwner() const;
 
+  // The arguments Qt starts with, which must outlive it: the program's own, with the name
+  // of its window class.
+  std::vector<std::string> qtArguments_;
+  std::vector<char*> qtArgv_;
+  int qtArgc_ = 0;
   std::unique_ptr<QApplication> ownApplication_;
   std::unique_ptr<Tzr> window_;
   // The frame that the client size was last computed with.
@@ -428,10 +435,21 @@ Bounds QtControlView::LabelSize(const std::string& caption) {
 
 // --- the toolkit ---
 
+// The window system knows the program by the name it shows for itself: both parts of its
+// window class (the instance, which Qt takes from "-name", and the class) are that name.
 QtToolkit::QtToolkit(int& argc, char** argv, Files& files) : DesktopToolkit(files) {
-  if (QApplication::instance() == nullptr)
-    ownApplication_ = std::make_unique<QApplication>(argc, argv);
+  if (QApplication::instance() == nullptr) {
+    qtArguments_.emplace_back(argc > 0 ? argv[0] : "zr");
+    qtArguments_.emplace_back("-name");
+    qtArguments_.push_back(ProgramTitle());
+    for (int i = 1; i < argc; ++i) qtArguments_.emplace_back(argv[i]);
+    for (std::string& argument : qtArguments_) qtArgv_.push_back(argument.data());
+    qtArgv_.push_back(nullptr);
+    qtArgc_ = static_cast<int>(qtArguments_.size());
+    ownApplication_ = std::make_unique<QApplication>(qtArgc_, qtArgv_.data());
+  }
   QApplication::setQuitOnLastWindowClosed(false);
+  QCoreApplication::setApplicationName(ShownText(ProgramTitle()));
 
   window_ = std::make_unique<Tzr>();
   window_->setObjectName(QStringLiteral("zr"));
@@ -472,7 +490,11 @@ std::unique_ptr<ControlView> QtToolkit::MakeView(ControlModel& model) {
   return std::make_unique<QtControlView>(*this, model, window_.get());
 }
 
+// The name is needed before Qt starts: the system tells it.
 std::string QtToolkit::ExecutablePath() const {
+  std::error_code failed;
+  const std::filesystem::path own = std::filesystem::read_symlink("/proc/self/exe", failed);
+  if (!failed) return own.string();
   return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,15 +133,38 @@ void RemoveTree(const std::string& path) {
 }
 
 std::optional<int> RunAndWait(const std::string& program, const std::vector<std::string>& arguments,
-                              std::string& problem) {
+                              std::string& problem, const std::vector<std::string>& environment) {
   std::string commandLine = QuoteArgument(program);
   for (const std::string& argument : arguments) commandLine += " " + QuoteArgument(argument);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        nullptr, &startup, &process)) {
-    problem = "system error " + std::to_string(::GetLastError());
+  // The program inherits the caller's variables: those of [environment] are set for the
+  // start and given back their old values after it.
+  struct Kept {
+    std::string name;
+    std::optional<std::string> value;
+  };
+  std::vector<Kept> kept;
+  for (const std::string& variable : environment) {
+    const size_t cut = variable.find('=');
+    Kept old{variable.substr(0, cut), std::nullopt};
+    const DWORD size = ::GetEnvironmentVariableA(old.name.c_str(), nullptr, 0);
+    if (size > 0) {
+      std::string value(size, '\0');
+      value.resize(::GetEnvironmentVariableA(old.name.c_str(), value.data(), size));
+      old.value = value;
+    }
+    ::SetEnvironmentVariableA(old.name.c_str(), variable.c_str() + cut + 1);
+    kept.push_back(std::move(old));
+  }
+  const bool started = ::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                        0, nullptr, nullptr, &startup, &process) != 0;
+  const DWORD error = ::GetLastError();
+  for (const Kept& old : kept)
+    ::SetEnvironmentVariableA(old.name.c_str(), old.value ? old.value->c_str() : nullptr);
+  if (!started) {
+    problem = "system error " + std::to_string(error);
     return std::nullopt;
   }
   ::CloseHandle(process.hThread);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/qt/qt_text.h"
@@ -135,6 +137,25 @@ TEST(QtBoxes, MessagesQuestionsAndErrorBoxes) {
     EXPECT_EQ(seen.icon, QMessageBox::Information);
     EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
   }
+}
+
+// A program started under another name (as zrtool run starts its hidden package) shows
+// that name in its error box and gives it to the window system as its class; the name is
+// not handed on to the programs it starts.
+TEST(QtBoxes, TheProgramsGivenNameIsItsCaptionAndWindowClass) {
+  const QString before = QCoreApplication::applicationName();
+  setenv("ZR_PROGRAM_NAME", "setup", 1);
+  {
+    Runtime runtime;
+    EXPECT_EQ(std::getenv("ZR_PROGRAM_NAME"), nullptr);
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("setup"));
+    Seen seen;
+    Answer(seen, QMessageBox::Ok);
+    runtime.toolkit().ShowPlatformError("Cannot open file x");
+    EXPECT_EQ(seen.title, QStringLiteral("setup"));
+  }
+  unsetenv("ZR_PROGRAM_NAME");
+  QCoreApplication::setApplicationName(before);
 }
 
 TEST(QtBoxes, TheWindowTakesNoClicksWhileABoxIsOpen) {

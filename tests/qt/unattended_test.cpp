@@ -84,5 +84,26 @@ TEST(QtUnattended, EveryRunEndsByItselfAndWritesItsBoxes) {
   }
 }
 
+// zrtool run starts a package of the script under a hidden name: the program still names
+// itself by the script, as its own package would.
+TEST(QtUnattended, ZrtoolRunNamesTheProgramByItsScript) {
+  TempDir dir;
+  const std::string source = dir.Write("setup.zr", "info hello\r\n");
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("ZR_EXIT_AFTER_SHOW"), QStringLiteral("1"));
+  environment.insert(QStringLiteral("ZR_SYSTEM_DIR"), QString::fromStdString(dir.File("system")));
+  QProcess run;
+  run.setProcessEnvironment(environment);
+  run.start(QStringLiteral(ZR_TOOL_PATH), {QStringLiteral("run"), QString::fromStdString(source)});
+  ASSERT_TRUE(run.waitForFinished(30000));
+  EXPECT_EQ(run.exitCode(), 0);
+  const QString errors = QString::fromUtf8(run.readAllStandardError());
+  EXPECT_TRUE(errors.contains(QStringLiteral("\nsetup: Information: hello\n")) ||
+              errors.startsWith(QStringLiteral("setup: Information: hello\n")))
+      << errors.toStdString();
+  EXPECT_FALSE(errors.contains(QStringLiteral("zrtool-run"))) << errors.toStdString();
+}
+
 }  // namespace
 }  // namespace zr::qttest

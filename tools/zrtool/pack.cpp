@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "interpreter/text.h"
+#include "platform/common/boxes.h"
 #include "platform/common/relaunch_flag.h"
 #include "platform/host.h"
 #include "platform/native/native.h"
@@ -227,10 +228,13 @@ std::string UnusedPackageBeside(const std::string& script) {
   return package;
 }
 
-// Starts [package], waits for it and tells its exit status; 2 when it cannot be started.
-int RunPackage(const std::string& package, std::ostream& err) {
+// Starts [package], waits for it and tells its exit status; 2 when it cannot be started. The
+// program shows the name of [script] in its boxes and window class, as its package would,
+// not the hidden package's.
+int RunPackage(const std::string& package, const std::string& script, std::ostream& err) {
   std::string problem;
-  const std::optional<int> status = RunAndWait(package, {}, problem);
+  const std::optional<int> status = RunAndWait(
+      package, {}, problem, {std::string(kProgramNameVariable) + "=" + PackageName(script)});
   if (!status) {
     err << "zrtool run: cannot start " << package << ": " << problem << "\n";
     return 2;
@@ -255,7 +259,7 @@ int RunScript(const std::string& script, std::ostream& err) {
   const std::string beside = UnusedPackageBeside(script);
   std::ostringstream problem;
   if (WritePackage(script, beside, *bytes, options.command, problem) == 0) {
-    status = RunPackage(beside, err);
+    status = RunPackage(beside, script, err);
     RemoveTree(beside);
     RemoveTree(PackedScriptPath(beside));
     return status;
@@ -275,7 +279,7 @@ int RunScript(const std::string& script, std::ostream& err) {
   const std::string package =
       *directory + HostPathDelimiters().front() + ExecutableName(PackageName(script));
   status = WritePackage(script, package, *bytes, options.command, err);
-  if (status == 0) status = RunPackage(package, err);
+  if (status == 0) status = RunPackage(package, script, err);
   RemoveTree(*directory);
   return status;
 }
