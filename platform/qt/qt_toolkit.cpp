@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -708,8 +710,84 @@ void QtToolkit::HandlePendingEvents() { QCoreApplication::processEvents(QEventLo
 
 }  // namespace
 
+namespace {
+
+// The alternative that the line about a missing display names.
+constexpr char kWithoutDisplay[] = "; zrtool test SCRIPT runs a script without one\n";
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string(value) : std::string();
+}
+
+// Why no display can be opened, before Qt tries: nothing to try when neither window system
+// is named.
+std::optional<std::string> MissingDisplay() {
+  if (!Variable("QT_QPA_PLATFORM").empty()) return std::nullopt;
+  if (!Variable("DISPLAY").empty() || !Variable("WAYLAND_DISPLAY").empty()) return std::nullopt;
+  return std::string("DISPLAY and WAYLAND_DISPLAY are not set");
+}
+
+// Why the display named could not be opened, once Qt has given up on it.
+std::string UnopenedDisplay() {
+  const std::string platform = Variable("QT_QPA_PLATFORM");
+  if (!platform.empty()) return "QT_QPA_PLATFORM is " + platform + " and it cannot be opened";
+  std::string cause;
+  for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+    const std::string value = Variable(name);
+    if (value.empty()) continue;
+    if (!cause.empty()) cause += " and ";
+    cause += name;
+    cause += " is ";
+    cause += value;
+  }
+  return cause + ", and no window system answers there";
+}
+
+// [cause] as the one line the runtime ends with: status 1.
+[[noreturn]] void EndWithoutDisplay(const std::string& cause) {
+  const std::string line = "zr: cannot open a display (" + cause + ")" + kWithoutDisplay;
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+// What Qt says while it starts, kept back: said after all once Qt has started, replaced by
+// one line of the runtime's own when Qt gives up for want of a display.
+struct StartMessage {
+  QtMsgType type;
+  std::string category;
+  QString text;
+};
+std::vector<StartMessage>* startMessages = nullptr;
+
+void KeepStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) EndWithoutDisplay(UnopenedDisplay());
+  startMessages->push_back(
+      {type, context.category != nullptr ? context.category : "default", text});
+}
+
+}  // namespace
+
 std::unique_ptr<Toolkit> CreateQtToolkit(int& argc, char** argv, Files& files) {
-  return std::make_unique<QtToolkit>(argc, argv, files);
+  if (QApplication::instance() != nullptr) return std::make_unique<QtToolkit>(argc, argv, files);
+  if (const std::optional<std::string> cause = MissingDisplay()) EndWithoutDisplay(*cause);
+  std::vector<StartMessage> kept;
+  startMessages = &kept;
+  const QtMessageHandler before = qInstallMessageHandler(KeepStartMessage);
+  auto toolkit = std::make_unique<QtToolkit>(argc, argv, files);
+  qInstallMessageHandler(before);
+  startMessages = nullptr;
+  for (const StartMessage& message : kept) {
+    const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
+    if (before != nullptr) {
+      before(message.type, context, message.text);
+    } else {
+      const QString line = qFormatLogMessage(message.type, context, message.text);
+      std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    }
+  }
+  return toolkit;
 }
 
 }  // namespace zr

@@ -128,5 +128,22 @@ TEST(QtScreenshot, ZrtoolRunShowsThePictureBesideTheScript) {
   EXPECT_EQ(Entries(dir.path()), before) << "nothing is left beside the script";
 }
 
+// On an X display a runtime whose Wayland display does not answer (or whose Qt has no
+// Wayland plugin) runs through X, as under XWayland; Qt picks the platform, Wayland first.
+TEST(QtScreenshot, AWaylandDisplayThatDoesNotAnswerFallsBackToX) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "no X display";
+  TempDir dir;
+  const std::string script = dir.Write("setup.zr", "dialog create, setup, 100, 100, 200, 150\n");
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("zr-no-such-display"));
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(dir.path()));
+  environment.insert(QStringLiteral("ZR_EXIT_AFTER_SHOW"), QStringLiteral("1"));
+  environment.insert(QStringLiteral("ZR_SYSTEM_DIR"), QString::fromStdString(dir.File("system")));
+  EXPECT_EQ(RunProgram(QStringLiteral(ZR_TOOL_PATH),
+                       {QStringLiteral("run"), QString::fromStdString(script)}, environment),
+            0);
+}
+
 }  // namespace
 }  // namespace zr::qttest

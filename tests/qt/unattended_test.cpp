@@ -9,6 +9,8 @@
 #include <QString>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/qt/qt_harness.h"
 
@@ -103,6 +105,64 @@ TEST(QtUnattended, ZrtoolRunNamesTheProgramByItsScript) {
               errors.startsWith(QStringLiteral("setup: Information: hello\n")))
       << errors.toStdString();
   EXPECT_FALSE(errors.contains(QStringLiteral("zrtool-run"))) << errors.toStdString();
+}
+
+// Without a display the runtime, and zrtool run with it, end with one line that names the
+// cause and the alternative, and status 1, instead of Qt's abort.
+TEST(QtUnattended, WithoutADisplayOneLineAndStatusOne) {
+  TempDir dir;
+  const std::string source = dir.Write("app.zr", "info hello\r\n");
+  const QString packed = QString::fromStdString(dir.File("app"));
+  QProcess pack;
+  pack.start(QStringLiteral(ZR_TOOL_PATH), {QStringLiteral("pack"), QString::fromStdString(source),
+                                            packed, QStringLiteral("--no-relaunch")});
+  ASSERT_TRUE(pack.waitForFinished(30000) && pack.exitCode() == 0);
+  const QString alternative = QStringLiteral("; zrtool test SCRIPT runs a script without one\n");
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> set;
+    bool zrtoolRun;
+    const char* cause;
+  } cases[] = {
+      {"nothing set", {}, false, "DISPLAY and WAYLAND_DISPLAY are not set"},
+      {"nothing set, zrtool run", {}, true, "DISPLAY and WAYLAND_DISPLAY are not set"},
+      {"an X display that is not there",
+       {{"DISPLAY", ":4711"}},
+       false,
+       "DISPLAY is :4711, and no window system answers there"},
+      {"a Wayland display that is not there",
+       {{"WAYLAND_DISPLAY", "zr-no-such-display"}},
+       false,
+       "WAYLAND_DISPLAY is zr-no-such-display, and no window system answers there"},
+      {"a platform asked for that cannot be opened",
+       {{"QT_QPA_PLATFORM", "xcb"}},
+       false,
+       "QT_QPA_PLATFORM is xcb and it cannot be opened"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+      environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(dir.path()));
+    environment.insert(QStringLiteral("ZR_SYSTEM_DIR"), QString::fromStdString(dir.File("system")));
+    for (const auto& [name, value] : c.set)
+      environment.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+    QProcess app;
+    app.setProcessEnvironment(environment);
+    if (c.zrtoolRun) {
+      app.start(QStringLiteral(ZR_TOOL_PATH),
+                {QStringLiteral("run"), QString::fromStdString(source)});
+    } else {
+      app.start(packed, {});
+    }
+    ASSERT_TRUE(app.waitForFinished(30000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(app.readAllStandardError()),
+              QStringLiteral("zr: cannot open a display (") + QString::fromLatin1(c.cause) +
+                  QLatin1Char(')') + alternative);
+  }
 }
 
 }  // namespace
