@@ -13,14 +13,17 @@
 #include <QImageReader>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 #include <QWindow>
 #include <algorithm>
 #include <array>
@@ -157,6 +160,8 @@ class QtToolkit final : public DesktopToolkit, public WindowView {
   std::vector<char*> qtArgv_;
   int qtArgc_ = 0;
   std::unique_ptr<QApplication> ownApplication_;
+  // Qt's own texts in the user's language.
+  QTranslator translator_;
   std::unique_ptr<Tzr> window_;
   // The frame that the client size was last computed with.
   QMargins usedMargins_;
@@ -452,6 +457,11 @@ QtToolkit::QtToolkit(int& argc, char** argv, Files& files) : DesktopToolkit(file
   }
   QApplication::setQuitOnLastWindowClosed(false);
   QCoreApplication::setApplicationName(ShownText(ProgramTitle()));
+  // The boxes' buttons and the dialogs speak the user's language where Qt's translations
+  // for it are installed, as the system's own boxes do on Windows.
+  if (translator_.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(&translator_);
 
   window_ = std::make_unique<Tzr>();
   window_->setObjectName(QStringLiteral("zr"));
@@ -481,6 +491,7 @@ QtToolkit::QtToolkit(int& argc, char** argv, Files& files) : DesktopToolkit(file
 
 // The controls go before the window that holds their widgets, and their widgets before Qt.
 QtToolkit::~QtToolkit() {
+  QCoreApplication::removeTranslator(&translator_);
   model_->SetView(nullptr);
   model_.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

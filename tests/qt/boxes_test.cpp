@@ -5,10 +5,13 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -156,6 +159,42 @@ TEST(QtBoxes, TheProgramsGivenNameIsItsCaptionAndWindowClass) {
   }
   unsetenv("ZR_PROGRAM_NAME");
   QCoreApplication::setApplicationName(before);
+}
+
+// The buttons of the boxes speak the user's language where Qt's translations are
+// installed (qt6-translations-l10n), and English otherwise.
+TEST(QtBoxes, BoxesSpeakTheUsersLanguage) {
+  if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                    QStringLiteral("/qtbase_de.qm")) == false)
+    GTEST_SKIP() << "Qt's German translations are not installed";
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  {
+    Runtime runtime;
+    QStringList texts;
+    WhenModal([&texts](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      for (QAbstractButton* button : box->buttons()) texts << button->text();
+      box->button(QMessageBox::No)->click();
+    });
+    EXPECT_FALSE(runtime.toolkit().Ask("Weiter?"));
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("&Ja"), QStringLiteral("&Nein")}));
+  }
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  Runtime english;
+  QStringList texts;
+  WhenModal([&texts](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* button : box->buttons()) texts << button->text();
+    box->button(QMessageBox::Yes)->click();
+  });
+  EXPECT_TRUE(english.toolkit().Ask("Go on?"));
+  texts.sort();
+  EXPECT_EQ(texts, (QStringList{QStringLiteral("&No"), QStringLiteral("&Yes")}));
+  QLocale::setDefault(before);
 }
 
 TEST(QtBoxes, TheWindowTakesNoClicksWhileABoxIsOpen) {
