@@ -42,8 +42,9 @@ void Tzr::paintEvent(QPaintEvent* event) {
 
 Gauge::Gauge(QWidget* parent) : QWidget(parent) {}
 
-// The new value is drawn at once, in the middle of a run too, as a desktop gauge is: only
-// the gauge is painted, and no event is taken meanwhile.
+// The new value is drawn at once, in the middle of a run too, as a desktop gauge is. Qt's
+// repaint of one widget paints every change waiting on its window: what the run changed
+// before the gauge shows beside it. No event is taken meanwhile.
 void Gauge::setValue(int value) {
   const int kept = std::clamp(value, 0, 100);
   if (kept == value_) return;

@@ -40,7 +40,8 @@ class Gauge : public QWidget {
  public:
   explicit Gauge(QWidget* parent);
   int value() const { return value_; }
-  // Values below 0 show as 0, values above 100 as 100. The gauge is repainted at once.
+  // Values below 0 show as 0, values above 100 as 100. The gauge is repainted at once, with
+  // every change waiting on its window.
   void setValue(int value);
 
  protected:

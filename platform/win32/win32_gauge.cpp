@@ -105,7 +105,12 @@ void SetGaugeValue(HWND gauge, int value) {
   if (kept == StoredValue(gauge)) return;
   SetWindowLongPtrA(gauge, GWLP_USERDATA, kept);
   InvalidateRect(gauge, nullptr, FALSE);
-  UpdateWindow(gauge);
+  // The window is painted with it, every control that is waiting to be painted included:
+  // what a run changed before the gauge shows beside it. Paint messages only: no input is
+  // taken.
+  HWND window = GetParent(gauge);
+  RedrawWindow(window != nullptr ? window : gauge, nullptr, nullptr,
+               RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 int GaugeValue(HWND gauge) { return StoredValue(gauge); }

@@ -12,7 +12,8 @@ inline constexpr char kGaugeClass[] = "ZrGauge";
 // Registers the gauge's class for [instance] once; later calls do nothing.
 void RegisterGaugeClass(HINSTANCE instance);
 // Sets the percentage that the gauge [gauge] shows (kept within 0 to 100) and repaints it at
-// once, without handling any other window's events.
+// once, with every control of its window that waits to be painted, without handling any
+// other event.
 void SetGaugeValue(HWND gauge, int value);
 // The percentage that [gauge] shows.
 int GaugeValue(HWND gauge);

@@ -508,6 +508,49 @@ TEST(QtControls, TheGaugeAndTheWaitCursorShowAtOnceInTheMiddleOfARun) {
   EXPECT_EQ(FilledPercent(OnScreen(window), gauge), 100);
 }
 
+// When the gauge is drawn in the middle of a run, so is every other control that the run
+// changed before it: the label shows its new caption beside the gauge's new value. No
+// input is taken meanwhile: a key waiting for the edit field stays waiting.
+TEST(QtControls, WhatTheRunChangedIsDrawnWithTheGauge) {
+  Runtime runtime;
+  ASSERT_EQ(runtime.Start("dialog create,x,100,100,300,200\n"
+                          "progress g;10;10;202;20;0\n"
+                          "text t;40;10;200;20;Copied part 0 of 10\n"
+                          "check c;70;10;150;20;Done;0\n"
+                          "edit e;100;10;100;21;\n"
+                          "button go;130;10;60;25;Go\n"
+                          ":go\n"
+                          "dialog set,t,Copied part 4 of 10\n"
+                          "dialog set,c,All done\n"
+                          "dialog set,g,40\n"
+                          "info working\n"),
+            std::nullopt);
+  QWidget* window = ZrWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  Settle();
+  auto* edit = Widget<QLineEdit>("e");
+  QCoreApplication::postEvent(
+      edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+
+  std::vector<std::pair<const char*, bool>> drawn;
+  QString typed = QStringLiteral("(no box)");
+  OnBoxShown whileWaiting([&](QMessageBox*) {
+    const QImage screen = OnScreen(window);
+    for (const char* name : {"t", "c"}) {
+      auto* widget = window->findChild<QWidget*>(QString::fromLatin1(name));
+      const QImage fresh = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QImage shown = screen.copy(widget->geometry()).convertToFormat(QImage::Format_RGB32);
+      drawn.emplace_back(name, shown == fresh);
+    }
+    typed = edit->text();
+  });
+  BoxesClosed boxes;
+  QTest::mouseClick(Widget<QPushButton>("go"), Qt::LeftButton);
+  ASSERT_EQ(drawn.size(), 2u);
+  for (const auto& [name, same] : drawn) EXPECT_TRUE(same) << name << " is drawn as it is now";
+  EXPECT_EQ(typed, QString()) << "no key was taken in the middle of the run";
+}
+
 TEST(QtControls, EnterOnAFocusedButtonClicksIt) {
   Runtime runtime;
   ASSERT_EQ(runtime.Start("button ok;10;10;75;25;OK\n"

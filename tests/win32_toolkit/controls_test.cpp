@@ -420,6 +420,34 @@ void WriteWindowsMetafile(const std::string& path, int side, COLORREF colour) {
   out << bits;
 }
 
+// When the gauge is drawn in the middle of a run, so is every other control that the run
+// changed before it: nothing is left for the next paint of the message loop. No input is
+// taken meanwhile: a key waiting for the edit field stays waiting.
+TEST(Win32Controls, WhatTheRunChangedIsDrawnWithTheGauge) {
+  Runtime runtime;
+  ASSERT_EQ(runtime.Start("dialog create,x,10,10,300,200\n"
+                          "progress g;10;10;202;20;0\n"
+                          "text t;40;10;0;0;Copied part 0 of 10\n"
+                          "check c;70;10;150;20;Done;0\n"
+                          "edit e;100;10;100;21;\n"
+                          "button go;130;10;60;25;Go\n"
+                          ":go\n"
+                          "dialog set,t,Copied part 4 of 10\n"
+                          "dialog set,c,All done\n"
+                          "dialog set,g,40\n"),
+            std::nullopt);
+  runtime.Pump();
+  HWND edit = runtime.ControlWindow("e");
+  PostMessageA(edit, WM_CHAR, 'a', 1);
+  SendMessageA(runtime.ControlWindow("go"), BM_CLICK, 0, 0);
+  for (const char* name : {"t", "c", "g"})
+    EXPECT_FALSE(GetUpdateRect(runtime.ControlWindow(name), nullptr, FALSE))
+        << name << " has been drawn as it is now";
+  EXPECT_EQ(TextOf(edit), "") << "no key was taken in the middle of the run";
+  runtime.Pump();
+  EXPECT_EQ(TextOf(edit), "a");
+}
+
 TEST(Win32Controls, PicturesStandAtTheirOwnSizeInTheTopLeftCorner) {
   Runtime runtime;
   const COLORREF red = RGB(255, 0, 0);
