@@ -224,7 +224,7 @@ QWidget* MakeEdit(const WidgetMaking& making) {
 
 // Every item stands on one line of the same height, as in the desktop's list box.
 QWidget* MakeListBox(const WidgetMaking& making) {
-  auto* list = new QListWidget(making.window);
+  auto* list = new ListBox(making.window);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setUniformItemSizes(true);
   making.view.OnUser(list, &QListWidget::itemSelectionChanged, [list, &model = making.model] {

@@ -1,5 +1,5 @@
 // The dialog window class Tzr, the progress gauge, the radio button of the window's one
-// group and the text label with a mnemonic.
+// group, the list box and the text label with a mnemonic.
 #include "platform/qt/qt_widgets.h"
 
 #include <QCloseEvent>
@@ -81,6 +81,17 @@ GroupRadioButton::GroupRadioButton(QWidget* parent) : QRadioButton(parent) {
 
 void GroupRadioButton::nextCheckState() {
   if (!isChecked()) setChecked(true);
+}
+
+ListBox::ListBox(QWidget* parent) : QListWidget(parent) {}
+
+// Qt makes the first item the current one when the list takes the focus with none: the
+// current item stays none while nothing is selected, so that no item looks chosen and the
+// first Down moves to the first item.
+void ListBox::focusInEvent(QFocusEvent* event) {
+  QListWidget::focusInEvent(event);
+  if (selectedItems().isEmpty() && currentIndex().isValid())
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
 // Qt shows a label's mnemonic only while the label has a buddy: the label is its own, and

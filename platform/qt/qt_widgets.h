@@ -1,9 +1,10 @@
 // The widgets of the Qt toolkit that Qt does not have as they are needed: the dialog window
-// class Tzr, the progress gauge, a radio button that a click never unchecks, and a text
-// label with a mnemonic.
+// class Tzr, the progress gauge, a radio button that a click never unchecks, a list box
+// that marks no item while none is selected, and a text label with a mnemonic.
 #pragma once
 
 #include <QLabel>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QWidget>
 #include <functional>
@@ -61,6 +62,18 @@ class GroupRadioButton : public QRadioButton {
 
  protected:
   void nextCheckState() override;
+};
+
+// A list box that marks no item while none is selected: the focus shows as its frame alone,
+// and the first Down selects the first item, as a desktop list box does.
+class ListBox : public QListWidget {
+  Q_OBJECT
+
+ public:
+  explicit ListBox(QWidget* parent);
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
 };
 
 // A text label that shows "&" as a mnemonic, as the other captions do: the marked character

@@ -551,6 +551,47 @@ TEST(QtControls, WhatTheRunChangedIsDrawnWithTheGauge) {
   EXPECT_EQ(typed, QString()) << "no key was taken in the middle of the run";
 }
 
+// While nothing is selected a list box or combo box draws no item as selected, with the
+// focus on it too (its focus frame alone), and the first Down selects the first item.
+TEST(QtControls, NothingSelectedIsDrawnSoAndTheFirstDownSelectsTheFirstItem) {
+  Runtime runtime;
+  ASSERT_EQ(runtime.Start("dialog create,x,100,100,300,250\n"
+                          "listbox l;10;10;200;80\n"
+                          "list l, add, Program files\nlist l, add, Help and examples\n"
+                          "combo co;100;10;200;100;\n"
+                          "list co, add, red\nlist co, add, blue\n"
+                          "button b;150;10;60;25;B\n"
+                          "dialog focus,l\n"),
+            std::nullopt);
+  QWidget* window = ZrWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  Settle();
+  auto* list = Widget<QListWidget>("l");
+  auto* combo = Widget<QComboBox>("co");
+  ASSERT_TRUE(list->hasFocus());
+  EXPECT_FALSE(list->currentIndex().isValid()) << "no item stands for the selection";
+  EXPECT_TRUE(list->selectedItems().isEmpty());
+  // No pixel of the list is drawn in the colour of a selection.
+  const QColor highlight = list->palette().color(QPalette::Active, QPalette::Highlight);
+  const QImage shown = OnScreen(window).copy(list->geometry());
+  bool highlighted = false;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) highlighted |= shown.pixelColor(x, y) == highlight;
+  EXPECT_FALSE(highlighted) << "an item is drawn selected";
+
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(runtime.ControlNamed("l")->SelectedIndex(), 0);
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(runtime.ControlNamed("l")->SelectedIndex(), 1);
+
+  combo->setFocus();
+  Settle();
+  EXPECT_EQ(combo->currentIndex(), -1);
+  QTest::keyClick(combo, Qt::Key_Down);
+  EXPECT_EQ(runtime.ControlNamed("co")->SelectedIndex(), 0);
+  EXPECT_EQ(runtime.ControlNamed("co")->Caption(), "red");
+}
+
 TEST(QtControls, EnterOnAFocusedButtonClicksIt) {
   Runtime runtime;
   ASSERT_EQ(runtime.Start("button ok;10;10;75;25;OK\n"
