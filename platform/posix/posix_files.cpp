@@ -270,7 +270,8 @@ void PosixFiles::RenameFile(const std::string& from, const std::string& to) {
 // target. A read-only target is refused as "File access denied", and so is a directory on
 // either side and a source that is no regular file (a FIFO or a device is not waited for). An
 // existing target keeps its permissions and, where the system allows, its owner; a target that is a
-// symbolic link is written through to the file it points to.
+// symbolic link is written through to the file it points to. A copy onto the source itself
+// leaves it as it is.
 void PosixFiles::CopyFile(const std::string& source, const std::string& target) {
   const std::string from = OperationName(source);
   std::string to = OperationName(target);
@@ -287,6 +288,8 @@ void PosixFiles::CopyFile(const std::string& source, const std::string& target) 
   struct stat old {};
   const bool targetExists = ::stat(to.c_str(), &old) == 0;
   if (targetExists && (S_ISDIR(old.st_mode) || IsReadOnly(to))) ThrowIoError(EACCES);
+  // A copy onto the source itself, under any of its names, leaves it as it is.
+  if (targetExists && old.st_dev == st.st_dev && old.st_ino == st.st_ino) return;
   std::string temporary = DirectoryOf(to) + "/.zr-copy-XXXXXX";
   Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
   if (out.get() < 0) ThrowIoError(errno);

@@ -179,11 +179,52 @@ void Win32Files::RenameFile(const std::string& from, const std::string& to) {
   if (!::MoveFileA(source, target)) ThrowSystemError(::GetLastError());
 }
 
+namespace {
+
+// Whether [first] and [second] are open on the same file (one file under two names).
+bool SameFile(HANDLE first, HANDLE second) {
+  BY_HANDLE_FILE_INFORMATION a{}, b{};
+  return ::GetFileInformationByHandle(first, &a) && ::GetFileInformationByHandle(second, &b) &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Copies the rest of [from] to [to]; the system's error on failure, else 0.
+unsigned long CopyBytes(HANDLE from, HANDLE to) {
+  std::vector<char> block(64 * 1024);
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(from, block.data(), static_cast<DWORD>(block.size()), &n, nullptr))
+      return ::GetLastError();
+    if (n == 0) return 0;
+    if (!WriteAll(to, std::string_view(block.data(), n))) return WriteError();
+  }
+}
+
+// Writes the bytes of [from] over those of the existing [to] from its start and cuts it
+// where they end; the system's error on failure, else 0.
+unsigned long WriteInPlace(HANDLE from, const char* to) {
+  Handle out(::CreateFileA(to, GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out.valid()) return ::GetLastError();
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(from, start, nullptr, FILE_BEGIN)) return ::GetLastError();
+  if (const unsigned long error = CopyBytes(from, out.get())) return error;
+  if (!::SetEndOfFile(out.get()) || !::FlushFileBuffers(out.get())) return WriteError();
+  return out.Close() ? 0 : WriteError();
+}
+
+}  // namespace
+
 // The target ends up holding exactly the source's bytes: a missing target is created and a
 // longer one is cut to the source's length. The bytes go to a temporary file beside the
 // target, which replaces it once complete, so a failed copy never leaves a half-written
-// target; an existing target keeps its attributes. A read-only target is refused as "File
-// access denied", and so is a directory on either side.
+// target; an existing target keeps its attributes. A target that another program holds
+// open cannot be replaced: the bytes are then written into it in place, as the copy of the
+// language does. A copy onto the source itself, under any of its names, leaves it as it
+// is. A read-only target is refused as "File access denied", and so is a directory on
+// either side.
 void Win32Files::CopyFile(const std::string& source, const std::string& target) {
   const char* from = OperationName(source);
   const char* to = OperationName(target);
@@ -194,6 +235,12 @@ void Win32Files::CopyFile(const std::string& source, const std::string& target) 
   const bool targetExists = old != INVALID_FILE_ATTRIBUTES;
   if (targetExists && (old & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
     ThrowSystemError(ERROR_ACCESS_DENIED);
+  if (targetExists) {
+    // Asking for no access at all opens a file whoever else holds it.
+    Handle existing(::CreateFileA(to, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (existing.valid() && SameFile(in.get(), existing.get())) return;
+  }
 
   const std::string directory = DirectoryPartOf(target);
   std::string temporary;
@@ -211,27 +258,26 @@ void Win32Files::CopyFile(const std::string& source, const std::string& target) 
   Handle out(created);
   const auto fail = [&](unsigned long error) {
     out.Close();
+    ::SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
     ::DeleteFileA(temporary.c_str());
     ThrowSystemError(error);
   };
-  std::vector<char> block(64 * 1024);
-  for (;;) {
-    DWORD n = 0;
-    if (!::ReadFile(in.get(), block.data(), static_cast<DWORD>(block.size()), &n, nullptr))
-      fail(::GetLastError());
-    if (n == 0) break;
-    if (!WriteAll(out.get(), std::string_view(block.data(), n))) fail(WriteError());
-  }
+  if (const unsigned long error = CopyBytes(in.get(), out.get())) fail(error);
   if (!::FlushFileBuffers(out.get())) fail(WriteError());
   if (!out.Close()) fail(WriteError());
   if (targetExists && (old & kSettableAttributes) != 0)
     (void)::SetFileAttributesA(temporary.c_str(), old & kSettableAttributes);
-  if (!::MoveFileExA(temporary.c_str(), to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD error = ::GetLastError();
+  if (::MoveFileExA(temporary.c_str(), to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return;
+  const DWORD refused = ::GetLastError();
+  const bool held =
+      targetExists && (refused == ERROR_ACCESS_DENIED || refused == ERROR_SHARING_VIOLATION);
+  if (held && WriteInPlace(in.get(), to) == 0) {
     ::SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
     ::DeleteFileA(temporary.c_str());
-    ThrowSystemError(error);
+    return;
   }
+  fail(refused);
 }
 
 void Win32Files::ChangeDirectory(const std::string& path) {

@@ -273,6 +273,28 @@ TEST(PosixFiles, CopyWritesThroughALinkAndKeepsTheTargetsPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// A copy onto the file itself, under any of its names (a hard link too), leaves the file
+// as it is: the same file, not a new one in its place.
+TEST(PosixFiles, ACopyOntoItselfLeavesTheFileAsItIs) {
+  TempDir dir;
+  PosixFiles files;
+  const std::string a = dir.Write("a.txt", "same bytes");
+  fs::create_directory(dir.File("sub"));
+  ASSERT_EQ(::link(a.c_str(), dir.File("hard.txt").c_str()), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(a.c_str(), &before), 0);
+  for (const std::string& name : {a, dir.File("./a.txt"), dir.File("sub/../a.txt"),
+                                  dir.File("sub\\..\\a.txt"), dir.File("hard.txt")}) {
+    SCOPED_TRACE(name);
+    files.CopyFile(a, name);
+    struct stat after {};
+    ASSERT_EQ(::stat(a.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(dir.Read("a.txt"), "same bytes");
+  }
+  EXPECT_EQ(dir.Read("hard.txt"), "same bytes");
+}
+
 TEST(PosixFiles, RenameKeepsAnExistingDirectoryTarget) {
   TempDir dir;
   PosixFiles files;

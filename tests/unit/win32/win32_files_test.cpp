@@ -173,6 +173,65 @@ TEST(Win32Files, TheCopyReplacesTheTargetWholeAndKeepsItsAttributes) {
   EXPECT_EQ(names, (std::vector<std::string>{".", "..", "a.txt", "b.txt", "c.txt", "d.txt"}));
 }
 
+// A copy onto the file itself, under any of its names, leaves it as it is; a copy onto a
+// target that another program holds open is written into it in place. Either way the
+// target then holds the source's bytes, as on Linux, and no temporary file is left.
+TEST(Win32Files, ACopyOntoItselfOrOntoAFileHeldOpenWorks) {
+  TempDir dir;
+  Win32Files files;
+  const std::string bytes("same\0bytes", 10);
+  const std::string a = dir.Write("a.txt", bytes);
+  ::CreateDirectoryA(dir.File("sub").c_str(), nullptr);
+  const std::string prefix = dir.path() + "\\";
+  for (const std::string& name : {a, prefix + ".\\a.txt", prefix + "sub\\..\\a.txt",
+                                  prefix + "A.TXT", prefix + "sub/../a.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(FailureOf([&] { files.CopyFile(a, name); }), "(no error)");
+    EXPECT_EQ(FailureOf([&] { files.CopyFile(name, a); }), "(no error)");
+    EXPECT_EQ(dir.Read("a.txt"), bytes);
+  }
+
+  struct Case {
+    const char* what;
+    std::string before, source;
+    DWORD sharing;
+    const char* failure;
+  } cases[] = {
+      {"a longer target, held for reading", "an old and longer content", "new",
+       FILE_SHARE_READ | FILE_SHARE_WRITE, "(no error)"},
+      {"a shorter target, held for writing", "old", "a new and longer content",
+       FILE_SHARE_READ | FILE_SHARE_WRITE, "(no error)"},
+      {"a target that its holder lets nobody write", "old", "new", FILE_SHARE_READ, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string target = dir.Write("held.txt", c.before);
+    const std::string source = dir.Write("source.txt", c.source);
+    const HANDLE held = ::CreateFileA(target.c_str(), GENERIC_READ, c.sharing, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::string failure = FailureOf([&] { files.CopyFile(source, target); });
+    ::CloseHandle(held);
+    if (c.failure != nullptr) {
+      EXPECT_EQ(failure, c.failure);
+      EXPECT_EQ(dir.Read("held.txt"), c.source);
+    } else {
+      EXPECT_NE(failure, "(no error)");
+      EXPECT_EQ(dir.Read("held.txt"), c.before) << "a refused copy leaves the target as it was";
+    }
+  }
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA entry{};
+  const HANDLE search = ::FindFirstFileA(dir.File("*").c_str(), &entry);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do {
+    names.emplace_back(entry.cFileName);
+  } while (::FindNextFileA(search, &entry));
+  ::FindClose(search);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "a.txt", "held.txt", "source.txt", "sub"}));
+}
+
 TEST(Win32Files, TheSearchPassesOverDotEntriesAndTellsDirectories) {
   TempDir dir;
   Win32Files files;
