@@ -127,6 +127,9 @@ class Win32Toolkit final : public DesktopToolkit, public WindowView {
   void FocusLater(HWND handle);
   // Moves the focus on from [handle], which is being hidden or disabled while it has it.
   void FocusAwayFrom(HWND handle);
+  // Gives the Tab stop of the window's radio group to its checked radio button, or to its
+  // first one when none is checked, among those that are shown and enabled.
+  void UpdateRadioTabStops();
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -154,6 +157,11 @@ class Win32Toolkit final : public DesktopToolkit, public WindowView {
   void ShowCursor();
   void RestoreFocus();
   void Dispatch(MSG& message);
+  // An arrow key on a radio button moves to and checks the next or previous radio of the
+  // window's one group; whether [message] was such a key.
+  bool MoveInRadioGroup(const MSG& message);
+  // The radio buttons of the window that the user can reach, in creation order.
+  std::vector<std::pair<ControlModel*, HWND>> ReachableRadios() const;
   // Boxes stand over the window while it is shown, else in the middle of the screen.
   HWND BoxOwner() const { return IsWindowVisible(window_) ? window_ : nullptr; }
 
@@ -183,7 +191,9 @@ struct KindClass {
 };
 
 // Each kind as a system control: its class and styles. Every control is a group of its own,
-// so that the arrow keys stay within it; those the user works with are Tab stops.
+// so that the dialog keyboard's arrow keys stay within it; those the user works with are Tab
+// stops. The radio buttons form the window's one group through the toolkit itself, which
+// moves among them with the arrow keys and keeps one of them a Tab stop.
 KindClass ClassOf(ControlKind kind) {
   switch (kind) {
     case ControlKind::Bitmap: return {"STATIC", SS_OWNERDRAW, 0};
@@ -271,6 +281,9 @@ void Win32ControlView::Refresh(const ControlModel& model, Change change) {
     case Change::Focus: toolkit_.FocusLater(handle_); break;
     case Change::Cursor: break;
   }
+  if (kind_ == ControlKind::Radio &&
+      (change == Change::Checked || change == Change::Visible || change == Change::Enabled))
+    toolkit_.UpdateRadioTabStops();
 }
 
 // Captions show "&" as the mnemonic of the letter after it, "&&" as one "&"; a caption with
@@ -431,6 +444,7 @@ void Win32ControlView::Command(WORD code) {
       if (code == BN_CLICKED) {
         SendMessageA(handle_, BM_SETCHECK, BST_CHECKED, 0);
         model_.SetChecked(true, Origin::User);
+        toolkit_.UpdateRadioTabStops();
       }
       break;
     case ControlKind::Edit:
@@ -621,6 +635,60 @@ void Win32Toolkit::RestoreFocus() {
   SetFocus(target != nullptr ? target : window_);
 }
 
+// --- the radio group ---
+
+std::vector<std::pair<ControlModel*, HWND>> Win32Toolkit::ReachableRadios() const {
+  std::vector<std::pair<ControlModel*, HWND>> radios;
+  for (Control* control : model_->Controls()) {
+    if (control->Kind() != ControlKind::Radio || !control->Visible() || !control->Enabled())
+      continue;
+    auto* model = static_cast<ControlModel*>(control);
+    const auto* view = static_cast<const Win32ControlView*>(model->View());
+    if (view != nullptr && views_.count(view->Handle()) != 0)
+      radios.emplace_back(model, view->Handle());
+  }
+  return radios;
+}
+
+void Win32Toolkit::UpdateRadioTabStops() {
+  if (closing_) return;
+  const std::vector<std::pair<ControlModel*, HWND>> radios = ReachableRadios();
+  HWND stop = radios.empty() ? nullptr : radios.front().second;
+  for (const auto& [model, handle] : radios) {
+    if (model->Checked()) {
+      stop = handle;
+      break;
+    }
+  }
+  for (const auto& [handle, view] : views_) {
+    if (view->Kind() != ControlKind::Radio) continue;
+    const LONG_PTR style = GetWindowLongPtrA(handle, GWL_STYLE);
+    const LONG_PTR wanted = handle == stop ? style | WS_TABSTOP : style & ~WS_TABSTOP;
+    if (wanted != style) SetWindowLongPtrA(handle, GWL_STYLE, wanted);
+  }
+}
+
+// Right and Down go to the next radio, Left and Up to the previous one, round the group.
+bool Win32Toolkit::MoveInRadioGroup(const MSG& message) {
+  if (message.message != WM_KEYDOWN) return false;
+  const bool forward = message.wParam == VK_RIGHT || message.wParam == VK_DOWN;
+  if (!forward && message.wParam != VK_LEFT && message.wParam != VK_UP) return false;
+  const auto at = views_.find(GetFocus());
+  if (at == views_.end() || at->second->Kind() != ControlKind::Radio) return false;
+  const std::vector<std::pair<ControlModel*, HWND>> radios = ReachableRadios();
+  const auto here = std::find_if(radios.begin(), radios.end(),
+                                 [&](const auto& radio) { return radio.second == at->first; });
+  if (here == radios.end() || radios.size() < 2) return true;
+  const auto index = static_cast<size_t>(here - radios.begin());
+  const size_t next = (index + (forward ? 1 : radios.size() - 1)) % radios.size();
+  const auto& [model, handle] = radios[next];
+  SetFocus(handle);
+  SendMessageA(handle, BM_SETCHECK, BST_CHECKED, 0);
+  model->SetChecked(true, Origin::User);
+  UpdateRadioTabStops();
+  return true;
+}
+
 // --- the window's messages ---
 
 LRESULT CALLBACK Win32Toolkit::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -699,6 +767,7 @@ LRESULT Win32Toolkit::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       HWND control = reinterpret_cast<HWND>(wParam);
       if (IsWindow(control) && GetParent(control) == window_ && views_.count(control) == 0)
         DestroyWindow(control);
+      UpdateRadioTabStops();
       return 0;
     }
     case kWindowShown:
@@ -755,6 +824,7 @@ std::optional<std::string> Win32Toolkit::RunFileDialog(FileDialogKind kind,
 
 // The dialog keyboard comes first: Tab, mnemonics, Enter and Escape are the window's.
 void Win32Toolkit::Dispatch(MSG& message) {
+  if (MoveInRadioGroup(message)) return;
   if (IsDialogMessageA(window_, &message)) return;
   TranslateMessage(&message);
   DispatchMessageA(&message);

@@ -592,6 +592,37 @@ TEST(QtControls, NothingSelectedIsDrawnSoAndTheFirstDownSelectsTheFirstItem) {
   EXPECT_EQ(runtime.ControlNamed("co")->Caption(), "red");
 }
 
+// The radio buttons are reached and chosen with the keyboard: the keys that compared the
+// two toolkits (Tab, Right, Down, Space, Tab, Tab, then Go) choose the third radio here as
+// on Windows.
+TEST(QtControls, TheKeyboardChoosesARadioButtonAsOnWindows) {
+  Runtime runtime;
+  ASSERT_EQ(runtime.Start("dialog create,x,100,100,300,200\n"
+                          "edit e;1;1;100;21;\n"
+                          "radio r1;30;1;100;20;R1;1\n"
+                          "radio r2;30;110;100;20;R2;0\n"
+                          "radio r3;60;110;100;20;R3;0\n"
+                          "button go;100;1;75;25;&Go\n"
+                          ":go\n"
+                          "info [@value(r1)] [@value(r2)] [@value(r3)]\n"),
+            std::nullopt);
+  QWidget* window = ZrWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  window->activateWindow();
+  Widget<QLineEdit>("e")->setFocus();
+  Settle();
+  BoxesClosed boxes;
+  for (const Qt::Key key :
+       {Qt::Key_Tab, Qt::Key_Right, Qt::Key_Down, Qt::Key_Space, Qt::Key_Tab, Qt::Key_Tab})
+    QTest::keyClick(QApplication::focusWidget(), key);
+  std::string states;
+  for (const char* name : {"r1", "r2", "r3"})
+    states += runtime.ControlNamed(name)->Checked() ? '1' : '0';
+  EXPECT_EQ(states, "001");
+  QTest::mouseClick(Widget<QPushButton>("go"), Qt::LeftButton);
+  EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("[0] [0] [1]")});
+}
+
 TEST(QtControls, EnterOnAFocusedButtonClicksIt) {
   Runtime runtime;
   ASSERT_EQ(runtime.Start("button ok;10;10;75;25;OK\n"

@@ -265,6 +265,72 @@ TEST(Win32Controls, TheKeyboardMovesAndPresses) {
   EXPECT_EQ(GetFocus(), edit);
 }
 
+// All radio buttons of the window are one group, wherever they stand in creation order:
+// Tab enters it once, at the checked radio (or the first), the arrow keys move to and check
+// the next or previous radio, round the group, and Space keeps the checked one checked.
+TEST(Win32Controls, TheKeyboardReachesAndChoosesTheRadioButtons) {
+  Runtime runtime;
+  ASSERT_EQ(runtime.Start("edit e;1;1;100;21;\n"
+                          "radio r1;30;1;100;20;R1;1\n"
+                          "radio r2;50;1;100;20;R2;0\n"
+                          "check c;70;1;100;20;C;0\n"
+                          "radio r3;90;1;100;20;R3;0\n"
+                          "button go;120;1;75;25;&Go\n"
+                          ":go\n"
+                          "info [@value(r1)] [@value(r2)] [@value(r3)]\n"),
+            std::nullopt);
+  runtime.Pump();
+  ASSERT_EQ(GetForegroundWindow(), runtime.Window());
+  const auto checked = [&] {
+    std::string states;
+    for (const char* name : {"r1", "r2", "r3"})
+      states += runtime.ControlNamed(name)->Checked() ? '1' : '0';
+    return states;
+  };
+  const auto focused = [&]() -> std::string {
+    for (const char* name : {"e", "r1", "r2", "c", "r3", "go"})
+      if (GetFocus() == runtime.ControlWindow(name)) return name;
+    return "(other)";
+  };
+  SetFocus(runtime.ControlWindow("e"));
+  // The keys: Tab, Right, Down, Space, Tab, Tab.
+  struct Step {
+    WPARAM key;
+    bool shift;
+    const char* focus;
+    const char* states;
+  } steps[] = {
+      {VK_TAB, false, "r1", "100"},   {VK_RIGHT, false, "r2", "010"}, {VK_DOWN, false, "r3", "001"},
+      {VK_SPACE, false, "r3", "001"}, {VK_TAB, false, "go", "001"},   {VK_TAB, true, "r3", "001"},
+      {VK_DOWN, false, "r1", "100"},  {VK_UP, false, "r3", "001"},    {VK_LEFT, false, "r2", "010"},
+      {VK_TAB, true, "e", "010"},     {VK_TAB, false, "r2", "010"},   {VK_TAB, false, "c", "010"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(focused()) + " then key " + std::to_string(step.key));
+    if (step.shift) {
+      BYTE keys[256] = {};
+      GetKeyboardState(keys);
+      keys[VK_SHIFT] = 0x80;
+      SetKeyboardState(keys);
+    }
+    PressKey(runtime, GetFocus(), step.key);
+    if (step.shift) {
+      BYTE keys[256] = {};
+      GetKeyboardState(keys);
+      keys[VK_SHIFT] = 0;
+      SetKeyboardState(keys);
+    }
+    EXPECT_EQ(focused(), step.focus);
+    EXPECT_EQ(checked(), step.states);
+  }
+  // A radio that is disabled is passed over.
+  runtime.ControlNamed("r3")->SetEnabled(false);
+  SetFocus(runtime.ControlWindow("r2"));
+  PressKey(runtime, GetFocus(), VK_DOWN);
+  EXPECT_EQ(focused(), "r1");
+  EXPECT_EQ(checked(), "100");
+}
+
 TEST(Win32Controls, AScriptsFocusHoldsOnceTheWindowIsShown) {
   Runtime runtime;
   ASSERT_EQ(runtime.Start("edit a;1;1;100;21;\nedit b;30;1;100;21;\ndialog focus, b\n"),
