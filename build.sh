@@ -40,6 +40,10 @@ build_windows() {
     build "${BUILD_DIR:-build-windows}/$arch" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-$arch.cmake \
       -DZR_WITH_QT=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON
   done
+  # The sizes of the runtimes as built, which the manual does not repeat.
+  for arch in "${windows_arches[@]}"; do
+    echo "zr.exe ($arch): $(wc -c <"${BUILD_DIR:-build-windows}/$arch/zr.exe") bytes"
+  done
 }
 
 build() {
