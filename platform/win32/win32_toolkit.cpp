@@ -46,11 +46,32 @@ constexpr int kLastControlId = 0xFFFF;
 // A one-line edit field is as high as its font's line with room for its sunken border.
 constexpr int kEditFrameHeight = 8;
 
-int Coordinate(std::int32_t value) {
+int Coordinate(std::int64_t value) {
   return static_cast<int>(std::clamp<std::int64_t>(value, -kCoordinateLimit, kCoordinateLimit));
 }
-int Extent(std::int32_t value) {
+int Extent(std::int64_t value) {
   return static_cast<int>(std::clamp<std::int64_t>(value, 0, kCoordinateLimit));
+}
+
+// The pixels an inch that a script's coordinates, sizes and font are given for.
+constexpr int kDesignDpi = 96;
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+// The pixels an inch of the monitor that [window] stands on, as the system of Windows 10
+// and later tells it for each window, else the screen's.
+int DpiOf(HWND window) {
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto forWindow = reinterpret_cast<DpiForWindow>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+  if (forWindow != nullptr && window != nullptr) {
+    if (const UINT dpi = forWindow(window); dpi > 0) return static_cast<int>(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : kDesignDpi;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : kDesignDpi;
 }
 
 bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != text.npos; }
@@ -82,6 +103,8 @@ class Win32ControlView : public ControlView {
   void Draw(const DRAWITEMSTRUCT& item) const;
   HWND Handle() const { return handle_; }
   ControlKind Kind() const { return kind_; }
+  // Takes the window's font and place again, after a change of the pixels an inch.
+  void Relayout();
 
  private:
   void ShowBounds(const ControlModel& model);
@@ -116,6 +139,16 @@ class Win32Toolkit final : public DesktopToolkit, public WindowView {
   HWND Handle() const { return window_; }
   HFONT Font() const { return font_; }
   int EditHeight() const { return editHeight_; }
+  // [value], given for 96 pixels an inch, in the pixels of the window's monitor.
+  std::int64_t Scaled(std::int32_t value) const {
+    return (std::int64_t{value} * dpi_ + (value < 0 ? -kDesignDpi / 2 : kDesignDpi / 2)) /
+           kDesignDpi;
+  }
+  // [pixels] of the window's monitor as a size for 96 pixels an inch, rounded up so that
+  // the size scaled again holds them all.
+  std::int32_t Unscaled(std::int32_t pixels) const {
+    return static_cast<std::int32_t>((std::int64_t{pixels} * kDesignDpi + dpi_ - 1) / dpi_);
+  }
   AccessibleNames& Accessible() { return *accessible_; }
   // A control identifier that no control of the window bears.
   int NewControlId();
@@ -154,6 +187,11 @@ class Win32Toolkit final : public DesktopToolkit, public WindowView {
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void ShowBounds();
+  // The window's font and everything measured with it, for the window's pixels an inch.
+  void MakeFont();
+  // Everything again for the monitor's new pixels an inch [dpi]; the window goes to
+  // [suggested], the place the system suggests.
+  void ChangeDpi(int dpi, const RECT& suggested);
   void ShowCursor();
   void RestoreFocus();
   void Dispatch(MSG& message);
@@ -169,6 +207,8 @@ class Win32Toolkit final : public DesktopToolkit, public WindowView {
   HWND window_ = nullptr;
   HFONT font_ = nullptr;
   int editHeight_ = 21;
+  // The pixels an inch of the monitor the window stands on.
+  int dpi_ = kDesignDpi;
   bool comStarted_ = false;
   std::unique_ptr<AccessibleNames> accessible_ = std::make_unique<AccessibleNames>();
   std::map<HWND, Win32ControlView*> views_;
@@ -240,13 +280,23 @@ Win32ControlView::~Win32ControlView() {
   toolkit_.Detach(handle_);
 }
 
+// The script's place and size, given for 96 pixels an inch, scaled to the window's.
 void Win32ControlView::ShowBounds(const ControlModel& model) {
   const Bounds b = model.GetBounds();
   // A one-line edit field keeps the height its style fixes; a combo box's height is that of
   // its drop-down list, the field above it keeps its own.
-  const int height = kind_ == ControlKind::Edit ? toolkit_.EditHeight() : Extent(b.height);
-  SetWindowPos(handle_, nullptr, Coordinate(b.left), Coordinate(b.top), Extent(b.width), height,
+  const int height =
+      kind_ == ControlKind::Edit ? toolkit_.EditHeight() : Extent(toolkit_.Scaled(b.height));
+  SetWindowPos(handle_, nullptr, Coordinate(toolkit_.Scaled(b.left)),
+               Coordinate(toolkit_.Scaled(b.top)), Extent(toolkit_.Scaled(b.width)), height,
                SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32ControlView::Relayout() {
+  FlagScope scope(refreshing_);
+  SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(toolkit_.Font()), FALSE);
+  ShowBounds(model_);
+  InvalidateRect(handle_, nullptr, TRUE);
 }
 
 void Win32ControlView::Refresh(const ControlModel& model, Change change) {
@@ -421,8 +471,9 @@ Bounds Win32ControlView::LabelSize(const std::string& caption) {
   SelectObject(dc, old);
   ReleaseDC(handle_, dc);
   Bounds size;
-  size.width = measured.right - measured.left;
-  size.height = std::max<std::int32_t>(measured.bottom - measured.top, metrics.tmHeight);
+  size.width = toolkit_.Unscaled(measured.right - measured.left);
+  size.height =
+      toolkit_.Unscaled(std::max<std::int32_t>(measured.bottom - measured.top, metrics.tmHeight));
   return size;
 }
 
@@ -494,10 +545,6 @@ Win32Toolkit::Win32Toolkit(Files& files)
     type.lpszClassName = kWindowClass;
     RegisterClassExA(&type);
   }
-  font_ = CreateFontA(kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                      DEFAULT_PITCH | FF_SWISS, kFontName);
-
   model_ = std::make_unique<WindowModel>(files_);
   const WindowState& state = model_->State();
   RECT outer{0, 0, kInitialClientWidth, kInitialClientHeight};
@@ -507,24 +554,51 @@ Win32Toolkit::Win32Toolkit(Files& files)
                             outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
                             instance_, this);
   if (window_ == nullptr) throw PlatformError("Error creating window");
-  // The system may have made the window larger before it reached this toolkit: its client
-  // area now gets its size, with the frame that the system really draws.
+  // The window is made where the monitor's pixels an inch are known: its place, its size and
+  // its font follow them. The system may have made the window larger before it reached this
+  // toolkit: its client area now gets its size, with the frame that the system really draws.
+  dpi_ = DpiOf(window_);
+  MakeFont();
   RECT frame{}, client{};
   GetWindowRect(window_, &frame);
   GetClientRect(window_, &client);
-  SetWindowPos(window_, nullptr, 0, 0,
-               kInitialClientWidth + (frame.right - frame.left) - client.right,
-               kInitialClientHeight + (frame.bottom - frame.top) - client.bottom,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-
-  HDC dc = GetDC(window_);
-  HGDIOBJ old = SelectObject(dc, font_);
-  TEXTMETRICA metrics{};
-  if (GetTextMetricsA(dc, &metrics)) editHeight_ = metrics.tmHeight + kEditFrameHeight;
-  SelectObject(dc, old);
-  ReleaseDC(window_, dc);
-
+  SetWindowPos(window_, nullptr, Coordinate(Scaled(state.bounds.left)),
+               Coordinate(Scaled(state.bounds.top)),
+               Extent(Scaled(kInitialClientWidth)) + (frame.right - frame.left) - client.right,
+               Extent(Scaled(kInitialClientHeight)) + (frame.bottom - frame.top) - client.bottom,
+               SWP_NOZORDER | SWP_NOACTIVATE);
   model_->SetView(this);
+}
+
+// The stored font is 11 pixels high at 96 pixels an inch.
+void Win32Toolkit::MakeFont() {
+  HFONT old = font_;
+  font_ = CreateFontA(static_cast<int>(Scaled(kFontHeight)), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                      FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, kFontName);
+  HDC dc = GetDC(window_);
+  HGDIOBJ before = SelectObject(dc, font_);
+  TEXTMETRICA metrics{};
+  if (GetTextMetricsA(dc, &metrics))
+    editHeight_ = metrics.tmHeight + static_cast<int>(Scaled(kEditFrameHeight));
+  SelectObject(dc, before);
+  ReleaseDC(window_, dc);
+  for (const auto& [handle, view] : views_) view->Relayout();
+  if (old != nullptr) DeleteObject(old);
+}
+
+// The window keeps its outer size as the script gave it, in the new pixels; its place is
+// the one the system suggests on the new monitor.
+void Win32Toolkit::ChangeDpi(int dpi, const RECT& suggested) {
+  if (dpi <= 0 || dpi == dpi_) return;
+  dpi_ = dpi;
+  MakeFont();
+  const Bounds b = model_->State().bounds;
+  const int width = widthAsked_ ? Extent(Scaled(b.width)) : suggested.right - suggested.left;
+  const int height = heightAsked_ ? Extent(Scaled(b.height)) : suggested.bottom - suggested.top;
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, width, height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(window_, nullptr, TRUE);
 }
 
 // The controls go before the window that holds them, and the window before its font.
@@ -585,10 +659,10 @@ void Win32Toolkit::ShowBounds() {
   const Bounds b = model_->State().bounds;
   RECT now{};
   GetWindowRect(window_, &now);
-  const int width = widthAsked_ ? Extent(b.width) : now.right - now.left;
-  const int height = heightAsked_ ? Extent(b.height) : now.bottom - now.top;
-  SetWindowPos(window_, nullptr, Coordinate(b.left), Coordinate(b.top), width, height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  const int width = widthAsked_ ? Extent(Scaled(b.width)) : now.right - now.left;
+  const int height = heightAsked_ ? Extent(Scaled(b.height)) : now.bottom - now.top;
+  SetWindowPos(window_, nullptr, Coordinate(Scaled(b.left)), Coordinate(Scaled(b.top)), width,
+               height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The wait cursor shows at once while the mouse is over the window's own client area.
@@ -761,6 +835,7 @@ LRESULT Win32Toolkit::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     // The window's font is the one that its controls take.
     case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
+    case WM_DPICHANGED: ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_SETFONT: return 0;
     case WM_CLOSE: EndProgram(0); return 0;
     case kDestroyControl: {

@@ -8,6 +8,8 @@
 // The picture library's declarations need the COM streams first.
 #include <gdiplus.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -145,6 +147,112 @@ TEST(Win32Screenshot, AnUnattendedStartupErrorGoesToTheStandardError) {
             1);
   EXPECT_NE(errors.find("Application Error"), std::string::npos) << errors;
   EXPECT_NE(errors.find("'1.5' is not a valid integer value."), std::string::npos) << errors;
+}
+
+// The box of the pixels at least as dark as [limit] (the sum of red, green and blue) within
+// [area] of [image]; empty when there is none.
+RECT DarkBox(const Picture& image, RECT area, int limit) {
+  RECT box{area.right, area.bottom, area.left, area.top};
+  for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, image.Height()); ++y)
+    for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, image.Width()); ++x) {
+      const COLORREF c = image.At(x, y);
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) > limit) continue;
+      box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
+                 std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
+    }
+  return box;
+}
+
+// The longest row of black pixels in [image].
+int LongestBlackRow(const Picture& image) {
+  int longest = 0;
+  for (int y = 0; y < image.Height(); ++y) {
+    int run = 0;
+    for (int x = 0; x < image.Width(); ++x) {
+      run = image.At(x, y) == RGB(0, 0, 0) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  return longest;
+}
+
+// Sets the pixels an inch of the programs started from now on (wine's LogPixels), or takes
+// the setting away for 0.
+void SetSystemDpi(DWORD dpi) {
+  HKEY desktop = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0,
+                            KEY_SET_VALUE, nullptr, &desktop, nullptr),
+            ERROR_SUCCESS);
+  if (dpi == 0) {
+    RegDeleteValueA(desktop, "LogPixels");
+  } else {
+    RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                   sizeof dpi);
+  }
+  RegCloseKey(desktop);
+}
+
+// A script looks the same at 100, 150 and 200 per cent: the window, every control and the
+// font are scaled by the pixels an inch / 96, and no text is cut off. The screen is read
+// from the screenshot of the real program.
+TEST(Win32Screenshot, AScriptLooksTheSameAt96144And192Dpi) {
+  TempDir dir;
+  const std::string script = dir.Write("dpi.zr",
+                                       "dialog create,x,10,10,300,200\n"
+                                       "progress g;10;10;200;20;0\n"
+                                       "text t;40;10;0;0;Wg label text\n"
+                                       "button b;70;10;120;30;Copy the files\n");
+  const std::string packed = Pack(dir, script);
+  struct Seen {
+    int dpi;
+    int width = 0, height = 0, gauge = 0;
+    RECT label{}, caption{};
+  };
+  std::vector<Seen> seen;
+  for (const int dpi : {96, 144, 192}) {
+    SCOPED_TRACE(dpi);
+    const std::string shot = dir.File("shot" + std::to_string(dpi) + ".png");
+    SetSystemDpi(static_cast<DWORD>(dpi));
+    const int status =
+        RunProgram(Quoted(packed), {"ZR_EXIT_AFTER_SHOW=1", "ZR_SCREENSHOT=" + shot});
+    SetSystemDpi(0);
+    ASSERT_EQ(status, 0);
+    const Picture image(shot);
+    ASSERT_TRUE(image.Loaded());
+    const auto at = [dpi](int value) { return static_cast<LONG>(value * dpi / 96); };
+    Seen s{dpi};
+    s.width = image.Width();
+    s.height = image.Height();
+    s.gauge = LongestBlackRow(image);
+    s.label = DarkBox(image, RECT{at(10), at(40), at(200), at(70)}, 200);
+    // Inside the button's border.
+    s.caption = DarkBox(image, RECT{at(10) + 4, at(70) + 4, at(130) - 4, at(100) - 4}, 200);
+    seen.push_back(s);
+  }
+  const Seen& base = seen.front();
+  ASSERT_GT(base.label.right - base.label.left, 20);
+  ASSERT_GT(base.caption.right - base.caption.left, 20);
+  for (const Seen& s : seen) {
+    SCOPED_TRACE(s.dpi);
+    const double scale = s.dpi / 96.0;
+    const auto scaledAs = [scale](double value, double at96, double tolerance) {
+      return std::abs(value - at96 * scale) <= at96 * scale * tolerance + 2;
+    };
+    EXPECT_TRUE(scaledAs(s.width, base.width, 0.04)) << s.width;
+    EXPECT_TRUE(scaledAs(s.height, base.height, 0.06)) << s.height;
+    EXPECT_TRUE(scaledAs(s.gauge, 200, 0.01)) << "the gauge is " << s.gauge << " wide";
+    // The font grows with the window, and the texts are whole: not cut at the control's
+    // edge.
+    EXPECT_TRUE(scaledAs(s.label.right - s.label.left, base.label.right - base.label.left, 0.25))
+        << s.label.right - s.label.left;
+    EXPECT_TRUE(scaledAs(s.label.bottom - s.label.top, base.label.bottom - base.label.top, 0.3))
+        << s.label.bottom - s.label.top;
+    EXPECT_TRUE(
+        scaledAs(s.caption.right - s.caption.left, base.caption.right - base.caption.left, 0.25))
+        << s.caption.right - s.caption.left;
+    EXPECT_GT(s.caption.left, s.dpi * 10 / 96 + 4) << "the caption stands inside the button";
+    EXPECT_LT(s.caption.right, s.dpi * 130 / 96 - 4);
+  }
 }
 
 }  // namespace
