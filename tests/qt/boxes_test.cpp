@@ -164,12 +164,22 @@ TEST(QtBoxes, TheProgramsGivenNameIsItsCaptionAndWindowClass) {
 // The buttons of the boxes speak the user's language where Qt's translations are
 // installed (qt6-translations-l10n), and English otherwise.
 TEST(QtBoxes, BoxesSpeakTheUsersLanguage) {
-  if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
-                    QStringLiteral("/qtbase_de.qm")) == false)
+  if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                     QStringLiteral("/qtbase_de.qm")))
     GTEST_SKIP() << "Qt's German translations are not installed";
   const QLocale before;
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  {
+  struct Case {
+    QLocale locale;
+    QStringList buttons;
+  } cases[] = {
+      {QLocale(QLocale::German, QLocale::Germany),
+       {QStringLiteral("&Ja"), QStringLiteral("&Nein")}},
+      {QLocale(QLocale::English, QLocale::UnitedStates),
+       {QStringLiteral("&No"), QStringLiteral("&Yes")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale.name().toStdString());
+    QLocale::setDefault(c.locale);
     Runtime runtime;
     QStringList texts;
     WhenModal([&texts](QWidget* modal) {
@@ -178,22 +188,10 @@ TEST(QtBoxes, BoxesSpeakTheUsersLanguage) {
       for (QAbstractButton* button : box->buttons()) texts << button->text();
       box->button(QMessageBox::No)->click();
     });
-    EXPECT_FALSE(runtime.toolkit().Ask("Weiter?"));
+    EXPECT_FALSE(runtime.toolkit().Ask("?"));
     texts.sort();
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("&Ja"), QStringLiteral("&Nein")}));
+    EXPECT_EQ(texts, c.buttons);
   }
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  Runtime english;
-  QStringList texts;
-  WhenModal([&texts](QWidget* modal) {
-    auto* box = qobject_cast<QMessageBox*>(modal);
-    ASSERT_NE(box, nullptr);
-    for (QAbstractButton* button : box->buttons()) texts << button->text();
-    box->button(QMessageBox::Yes)->click();
-  });
-  EXPECT_TRUE(english.toolkit().Ask("Go on?"));
-  texts.sort();
-  EXPECT_EQ(texts, (QStringList{QStringLiteral("&No"), QStringLiteral("&Yes")}));
   QLocale::setDefault(before);
 }
 

@@ -30,6 +30,20 @@ std::string FailureOf(const std::function<void()>& operation) {
 
 DWORD AttributesOf(const std::string& path) { return ::GetFileAttributesA(path.c_str()); }
 
+// The names of the entries of [dir], "." and ".." included, in order.
+std::vector<std::string> NamesIn(const TempDir& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA entry{};
+  const HANDLE search = ::FindFirstFileA(dir.File("*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.emplace_back(entry.cFileName);
+  } while (::FindNextFileA(search, &entry));
+  ::FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST(Win32Files, TheReadOnlyAttributeIsTheFileAttributeBit) {
   TempDir dir;
   Win32Files files;
@@ -161,15 +175,7 @@ TEST(Win32Files, TheCopyReplacesTheTargetWholeAndKeepsItsAttributes) {
   EXPECT_EQ(FailureOf([&] { files.CopyFile(dir.File("d.txt"), dir.File("c.txt")); }),
             "File access denied");
   EXPECT_EQ(dir.Read("c.txt"), std::string("new\0bytes", 9));
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA entry{};
-  const HANDLE search = ::FindFirstFileA(dir.File("*").c_str(), &entry);
-  ASSERT_NE(search, INVALID_HANDLE_VALUE);
-  do {
-    names.emplace_back(entry.cFileName);
-  } while (::FindNextFileA(search, &entry));
-  ::FindClose(search);
-  std::sort(names.begin(), names.end());
+  const std::vector<std::string> names = NamesIn(dir);
   EXPECT_EQ(names, (std::vector<std::string>{".", "..", "a.txt", "b.txt", "c.txt", "d.txt"}));
 }
 
@@ -220,15 +226,7 @@ TEST(Win32Files, ACopyOntoItselfOrOntoAFileHeldOpenWorks) {
       EXPECT_EQ(dir.Read("held.txt"), c.before) << "a refused copy leaves the target as it was";
     }
   }
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA entry{};
-  const HANDLE search = ::FindFirstFileA(dir.File("*").c_str(), &entry);
-  ASSERT_NE(search, INVALID_HANDLE_VALUE);
-  do {
-    names.emplace_back(entry.cFileName);
-  } while (::FindNextFileA(search, &entry));
-  ::FindClose(search);
-  std::sort(names.begin(), names.end());
+  const std::vector<std::string> names = NamesIn(dir);
   EXPECT_EQ(names, (std::vector<std::string>{".", "..", "a.txt", "held.txt", "source.txt", "sub"}));
 }
 
