@@ -10,16 +10,16 @@ namespace zr {
 
 // "open" keeps the trimmed file name (the file need not exist); "write" puts [a4] under
 // key [a3] of section [a2] of that file at once. A write before any "open" is a script
-// error: nothing is written to an unnamed file.
+// error: nothing is written to an unnamed file. The file name is looked at for being empty
+// before it is trimmed, so a name of blanks (from a variable, or between quotes) opens the
+// empty name, which no read or write can use: @iniread gives its default and a write fails
+// as for any file that cannot be written.
 void IniFileCommand(Interpreter& in, std::string_view subcommandField, std::string_view a2,
                     std::string_view a3, std::string_view a4) {
   const std::string subcommand = LowerAscii(TrimSpaces(subcommandField));
   if (subcommand.empty() || a2.empty()) ReportError(in, "ERROR - Inifile requires parameters");
   if (subcommand == "open") {
-    const std::string_view file = TrimSpaces(a2);
-    // A name of blanks alone names no file.
-    if (file.empty()) ReportError(in, "ERROR - Inifile requires parameters");
-    in.state.OpenIniFile = std::string(file);
+    in.state.OpenIniFile = std::string(TrimSpaces(a2));
   } else if (subcommand == "write") {
     if (a3.empty() || a4.empty()) ReportError(in, "ERROR - Inifile requires parameters");
     if (!in.state.OpenIniFile) ReportError(in, "ERROR - No ini file open (use inifile open first)");

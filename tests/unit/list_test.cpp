@@ -218,6 +218,7 @@ TEST(IniFileCommand, MessagesInTheOrderOfTheChecks) {
   ExpectAll({
       {"inifile , x", Error("ERROR - Inifile requires parameters", 1)},
       {"inifile open", Error("ERROR - Inifile requires parameters", 1)},
+      // Blanks between quotes are trimmed away when the field is evaluated.
       {"inifile open, \"   \"", Error("ERROR - Inifile requires parameters", 1)},
       {"inifile bogus", Error("ERROR - Inifile requires parameters", 1)},
       {"inifile DELETE, x", Error("ERROR - Unknown Inifile command \"delete\"", 1)},
@@ -226,6 +227,16 @@ TEST(IniFileCommand, MessagesInTheOrderOfTheChecks) {
       {"inifile open, ./a.ini\ninifile write, S, K",
        Error("ERROR - Inifile requires parameters", 2)},
       {"inifile write, S, K, v", Error("ERROR - No ini file open (use inifile open first)", 1)},
+  });
+}
+
+// The name is looked at for being empty before it is trimmed: a name of blanks from a
+// variable opens, and names a file that no read or write can use.
+TEST(IniFileCommand, ANameOfBlanksOpensAFileThatCannotBeUsed) {
+  ExpectAll({
+      {"%B = \"   \"\ninifile open, %B\ninfo [@iniread(S, K, dflt)]", "info: [dflt]\nexit: 0\n"},
+      {"inifile open, ./a.ini\n%B = \"   \"\ninifile open, %B\ninifile write, S, K, v",
+       PlatformFailure("Unable to write to ")},
   });
 }
 
