@@ -31,6 +31,8 @@ class HeadlessToolkit : public ModelToolkit {
 
   // Queues [answer] (ok, cancel, yes, no, or "=" and a text) for the next prompt.
   void QueueAnswer(std::string answer);
+  // The answers queued that no prompt has taken yet, in order.
+  const std::deque<std::string>& QueuedAnswers() const { return answers_; }
   // Writes one transcript line.
   void WriteLine(std::string_view line);
 

@@ -1,7 +1,11 @@
-// The headless runner: start-up, the first run, then the actions in order.
+// The headless runner: start-up, the first run, then the actions in order; around it the
+// options for CI (--strict, --timeout) and the trace.
 #include "tools/zrtool/runner.h"
 
+#include <charconv>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 
 #include "dialogs/dialog.h"
@@ -13,24 +17,156 @@
 #include "platform/platform_error.h"
 #include "run/program.h"
 #include "run/run.h"
+#include "tools/zrtool/observed_files.h"
+#include "tools/zrtool/trace.h"
 
 namespace zr {
 
 namespace {
 
-enum class ActionKind { Click, Type, Select, Check, Answer, Dump };
+// A number of seconds: digits with a decimal point where wanted (1, 2.5, .5), at most a
+// thousand million.
+bool ParseSeconds(const std::string& text, double& seconds) {
+  if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, seconds, std::chars_format::fixed);
+  return error == std::errc() && stop == end && seconds <= 1e9;
+}
 
-struct Action {
-  ActionKind kind;
-  std::string name;
-  std::string value;
+// Reads the option [words][i] into [options] (moving [i] past its argument); false when it
+// is no option, a message when it is one that is not well formed.
+std::optional<std::string> ParseOption(const std::vector<std::string>& words, size_t& i,
+                                       TestOptions& options, bool& isOption) {
+  const std::string& word = words[i];
+  isOption = true;
+  if (word == "--strict") {
+    options.strict = true;
+  } else if (word == "--timeout") {
+    if (i + 1 == words.size()) return "--timeout needs a number of seconds";
+    double seconds = 0;
+    if (!ParseSeconds(words[++i], seconds))
+      return "--timeout takes a number of seconds (such as 10 or 2.5): " + words[i];
+    options.timeout = seconds;
+    options.timeoutText = words[i];
+  } else if (word == "--trace") {
+    options.trace = true;
+    options.traceFile.clear();
+  } else if (word.starts_with("--trace=")) {
+    if (word.size() == 8) return "--trace= needs a file name";
+    options.trace = true;
+    options.traceFile = word.substr(8);
+  } else {
+    isOption = false;
+  }
+  return std::nullopt;
+}
+
+constexpr const char* kKindWords[] = {"bitmap",  "button",   "check", "combo", "edit",
+                                      "listbox", "progress", "radio", "text"};
+
+// The control on the window of one of [kinds] whose name matches [name], as FindControl
+// matches names (trimmed, without regard to case; an empty name matches nothing).
+ControlModel* FindOnWindow(HeadlessToolkit& toolkit, const std::string& name,
+                           std::initializer_list<ControlKind> kinds) {
+  // An empty name finds the first control without a name, which a user can click too.
+  const std::string key = LowerAscii(TrimSpaces(name));
+  for (Control* control : toolkit.Controls()) {
+    for (ControlKind kind : kinds)
+      if (control->Kind() == kind && LowerAscii(control->Name()) == key)
+        return toolkit.Model().ModelOf(*control);
+  }
+  return nullptr;
+}
+
+std::string Bracket(const std::string& text) {
+  return std::string("[").append(EscapeTranscript(text)).append("]");
+}
+
+// The headless toolkit, noting which of the boxes that end a program it has shown.
+class RunnerToolkit final : public HeadlessToolkit {
+ public:
+  using HeadlessToolkit::HeadlessToolkit;
+  void ShowMessage(BoxKind kind, const std::string& text) override {
+    if (kind == BoxKind::Error) scriptError = true;
+    HeadlessToolkit::ShowMessage(kind, text);
+  }
+  void ShowApplicationError(const std::string& message) override {
+    applicationError = true;
+    HeadlessToolkit::ShowApplicationError(message);
+  }
+  bool scriptError = false;
+  bool applicationError = false;
 };
 
-// Reads the actions; a message for the first one that is not well formed.
-std::optional<std::string> ParseActions(const std::vector<std::string>& words,
-                                        std::vector<Action>& actions) {
+// A run that is still going when the time is up ends at its next line: the line about to
+// run is named, and the program ends with status 124. The clock is read at every line, so
+// that a run busy with nothing but script lines is stopped too.
+class Deadline {
+ public:
+  Deadline(double seconds, std::string shown)
+      : end_(std::chrono::steady_clock::now() +
+             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                 std::chrono::duration<double>(seconds))),
+        shown_(std::move(shown)) {}
+  void Check(HeadlessSession& session, std::int32_t index) const {
+    if (std::chrono::steady_clock::now() < end_) return;
+    session.WriteLine("timeout: " + shown_ + " s at " + std::to_string(std::int64_t{index} + 1));
+    throw ProgramEnd{124};
+  }
+
+ private:
+  std::chrono::steady_clock::time_point end_;
+  std::string shown_;
+};
+
+// What zrtool test's options watch of the runs: the deadline first, so that a line the
+// time is up for is neither run nor traced, then the trace.
+class TestWatcher final : public RunWatcher {
+ public:
+  TestWatcher(HeadlessSession& session, const Deadline* deadline, Trace* trace)
+      : session_(session), deadline_(deadline), trace_(trace) {}
+  void RunStarts(Interpreter& in, std::string_view label) override {
+    if (trace_ != nullptr) trace_->RunStarts(in, label);
+  }
+  void RunEnds(Interpreter& in) override {
+    if (trace_ != nullptr) trace_->RunEnds(in);
+  }
+  void Before(Interpreter& in, std::int32_t index, bool running) override {
+    if (deadline_ != nullptr) deadline_->Check(session_, index);
+    if (trace_ != nullptr) trace_->Before(in, index, running);
+  }
+  void After(Interpreter& in, std::int32_t index) override {
+    if (trace_ != nullptr) trace_->After(in, index);
+  }
+
+ private:
+  HeadlessSession& session_;
+  const Deadline* deadline_;
+  Trace* trace_;
+};
+
+// Whether the script file [path] can be read: a regular file, as the runtime reads it.
+bool Readable(const std::string& path) {
+  NativeFiles files;
+  try {
+    files.ReadFile(path);
+  } catch (const PlatformError&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ParseTestWords(const std::vector<std::string>& words,
+                                          std::vector<Action>& actions, TestOptions* options) {
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
+    if (options != nullptr) {
+      bool isOption = false;
+      if (auto problem = ParseOption(words, i, *options, isOption)) return problem;
+      if (isOption) continue;
+    }
     if (word == "--dump") {
       actions.push_back({ActionKind::Dump, {}, {}});
       continue;
@@ -67,29 +203,6 @@ std::optional<std::string> ParseActions(const std::vector<std::string>& words,
   }
   return std::nullopt;
 }
-
-constexpr const char* kKindWords[] = {"bitmap",  "button",   "check", "combo", "edit",
-                                      "listbox", "progress", "radio", "text"};
-
-// The control on the window of one of [kinds] whose name matches [name], as FindControl
-// matches names (trimmed, without regard to case; an empty name matches nothing).
-ControlModel* FindOnWindow(HeadlessToolkit& toolkit, const std::string& name,
-                           std::initializer_list<ControlKind> kinds) {
-  // An empty name finds the first control without a name, which a user can click too.
-  const std::string key = LowerAscii(TrimSpaces(name));
-  for (Control* control : toolkit.Controls()) {
-    for (ControlKind kind : kinds)
-      if (control->Kind() == kind && LowerAscii(control->Name()) == key)
-        return toolkit.Model().ModelOf(*control);
-  }
-  return nullptr;
-}
-
-std::string Bracket(const std::string& text) {
-  return std::string("[").append(EscapeTranscript(text)).append("]");
-}
-
-}  // namespace
 
 std::vector<std::string> DumpLines(Interpreter& in) {
   std::vector<std::string> lines;
@@ -135,52 +248,92 @@ std::vector<std::string> DumpLines(Interpreter& in) {
   return lines;
 }
 
-int RunTest(const std::string& script, const std::vector<std::string>& words, std::ostream& out,
-            std::ostream& err) {
-  std::vector<Action> actions;
-  if (const auto problem = ParseActions(words, actions)) {
-    err << "zrtool test: " << *problem << "\n";
-    return 2;
+// The services of the host (observed when asked), the headless toolkit and shell, the clock
+// that ZR_TEST_TIME fixes, and the interpreter over them.
+struct HeadlessSession::Parts {
+  Parts(const std::string& script, std::ostream& out, std::ostream& err, FileObserver* observed)
+      : ini(files),
+        observedFiles(observed ? std::optional<ObservedFiles>(std::in_place, files, *observed)
+                               : std::nullopt),
+        observedIni(observed ? std::optional<ObservedIniFiles>(std::in_place, ini, *observed)
+                             : std::nullopt),
+        toolkit(out, err, Used<Files>(files, observedFiles)),
+        shell(toolkit),
+        process(0, nullptr),
+        fixedClock(FixedTime()),
+        platform{Used<Files>(files, observedFiles),
+                 Used<IniFiles>(ini, observedIni),
+                 shell,
+                 process,
+                 fixedClock ? static_cast<Clock&>(*fixedClock) : systemClock,
+                 toolkit},
+        in(platform, ScriptSource{script, false, false}) {}
+
+  // The observed service where there is one, else the host's own.
+  template <typename Service, typename Observed>
+  static Service& Used(Service& service, std::optional<Observed>& observed) {
+    if (observed) return *observed;
+    return service;
   }
-  // The script is found by its full path, fixed once, as the runtime finds its own.
-  const std::optional<std::string> resolved = FullPath(script);
-  if (!resolved) {
-    err << "zrtool test: cannot read script " << script << "\n";
-    return 2;
-  }
-  NativeFiles files;
-  try {
-    files.ReadFile(*resolved);
-  } catch (const PlatformError&) {
-    err << "zrtool test: cannot read script " << script << "\n";
-    return 2;
+  static std::optional<FixedClock> FixedTime() {
+    if (const char* fixed = std::getenv("ZR_TEST_TIME")) {
+      if (const auto time = ParseLocalTime(fixed)) return FixedClock(*time);
+    }
+    return std::nullopt;
   }
 
-  NativeIniFiles ini(files);
-  HeadlessToolkit toolkit(out, err, files);
-  HeadlessShell shell(toolkit);
-  NativeProcess process(0, nullptr);
+  NativeFiles files;
+  NativeIniFiles ini;
+  std::optional<ObservedFiles> observedFiles;
+  std::optional<ObservedIniFiles> observedIni;
+  RunnerToolkit toolkit;
+  HeadlessShell shell;
+  NativeProcess process;
   NativeClock systemClock;
   std::optional<FixedClock> fixedClock;
-  if (const char* fixed = std::getenv("ZR_TEST_TIME")) {
-    if (const auto time = ParseLocalTime(fixed)) fixedClock.emplace(*time);
-  }
-  Clock& clock = fixedClock ? static_cast<Clock&>(*fixedClock) : systemClock;
-  Platform platform{files, ini, shell, process, clock, toolkit};
-  Interpreter in(platform, ScriptSource{*resolved, false, false});
+  Platform platform;
+  Interpreter in;
+  // The actions of the run, and the index of the first one the program has not reached.
+  std::vector<Action> actions;
+  size_t reached = 0;
+};
 
-  const auto finish = [&](int status) {
-    toolkit.WriteLine("exit: " + std::to_string(status));
-    return status;
-  };
+HeadlessSession::HeadlessSession(const std::string& script, std::ostream& out, std::ostream& err,
+                                 FileObserver* observed)
+    : parts_(std::make_unique<Parts>(script, out, err, observed)) {}
 
+HeadlessSession::~HeadlessSession() = default;
+
+Interpreter& HeadlessSession::interpreter() { return parts_->in; }
+
+void HeadlessSession::WriteLine(std::string_view line) { parts_->toolkit.WriteLine(line); }
+
+bool HeadlessSession::ScriptErrorShown() const { return parts_->toolkit.scriptError; }
+bool HeadlessSession::ApplicationErrorShown() const { return parts_->toolkit.applicationError; }
+
+std::vector<std::string> HeadlessSession::UnusedAnswers() const {
+  const std::deque<std::string>& queued = parts_->toolkit.QueuedAnswers();
+  std::vector<std::string> unused(queued.begin(), queued.end());
+  for (size_t i = parts_->reached; i < parts_->actions.size(); ++i)
+    if (parts_->actions[i].kind == ActionKind::Answer) unused.push_back(parts_->actions[i].value);
+  return unused;
+}
+
+int HeadlessSession::Run(const std::vector<Action>& actions, RunWatcher* watcher) {
+  Interpreter& in = parts_->in;
+  RunnerToolkit& toolkit = parts_->toolkit;
+  parts_->actions = actions;
+  size_t& next = parts_->reached;
+  next = 0;
+  in.watcher = watcher;
   // Answers given before the first other action serve the prompts of the first run.
-  size_t next = 0;
   while (next < actions.size() && actions[next].kind == ActionKind::Answer)
     toolkit.QueueAnswer(actions[next++].value);
 
-  if (const std::optional<int> status = StartProgram(in, StartupKind::Runner))
-    return finish(*status);
+  if (watcher != nullptr) watcher->RunStarts(in, {});
+  const std::optional<int> ended = StartProgram(in, StartupKind::Runner);
+  if (watcher != nullptr) watcher->RunEnds(in);
+  if (ended) return *ended;
 
   for (; next < actions.size(); ++next) {
     const Action& action = actions[next];
@@ -202,8 +355,13 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
           toolkit.WriteLine("no-button: " + EscapeTranscript(action.name));
           break;
         }
+        if (watcher != nullptr) watcher->RunStarts(in, button->Name());
         toolkit.Click(*button);
-        if (const std::optional<int> status = toolkit.EndStatus()) return finish(*status);
+        if (watcher != nullptr) watcher->RunEnds(in);
+        if (const std::optional<int> status = toolkit.EndStatus()) {
+          ++next;
+          return *status;
+        }
         break;
       }
       case ActionKind::Type: {
@@ -242,7 +400,56 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
       }
     }
   }
-  return finish(0);
+  return 0;
+}
+
+// A usage error (2) and a timeout (124) stand; then a script error, an application error
+// and an answer left over, in this order.
+int StrictStatus(const HeadlessSession& session, int status) {
+  if (status == 2 || status == 124) return status;
+  if (session.ScriptErrorShown()) return 3;
+  if (session.ApplicationErrorShown()) return 1;
+  if (!session.UnusedAnswers().empty()) return 4;
+  return status;
+}
+
+int RunTest(const std::string& script, const std::vector<std::string>& words, std::ostream& out,
+            std::ostream& err) {
+  std::vector<Action> actions;
+  TestOptions options;
+  if (const auto problem = ParseTestWords(words, actions, &options)) {
+    err << "zrtool test: " << *problem << "\n";
+    return 2;
+  }
+  // The script is found by its full path, fixed once, as the runtime finds its own.
+  const std::optional<std::string> resolved = FullPath(script);
+  if (!resolved || !Readable(*resolved)) {
+    err << "zrtool test: cannot read script " << script << "\n";
+    return 2;
+  }
+  // The trace file is named from the directory zrtool was started in, and made before the
+  // script's directory becomes the current one.
+  std::ofstream traceFile;
+  if (options.trace && !options.traceFile.empty()) {
+    traceFile.open(options.traceFile, std::ios::binary | std::ios::trunc);
+    if (!traceFile) {
+      err << "zrtool test: cannot write the trace to " << options.traceFile << "\n";
+      return 2;
+    }
+  }
+  std::optional<Trace> trace;
+  if (options.trace) trace.emplace(options.traceFile.empty() ? err : traceFile, script);
+  HeadlessSession session(*resolved, out, err, trace ? &*trace : nullptr);
+  std::optional<Deadline> deadline;
+  if (options.timeout) deadline.emplace(*options.timeout, options.timeoutText);
+  TestWatcher watcher(session, deadline ? &*deadline : nullptr, trace ? &*trace : nullptr);
+
+  int status = session.Run(actions, deadline || trace ? &watcher : nullptr);
+  for (const std::string& answer : session.UnusedAnswers())
+    err << "unused answer: " << EscapeTranscript(answer) << "\n";
+  if (options.strict) status = StrictStatus(session, status);
+  session.WriteLine("exit: " + std::to_string(status));
+  return status;
 }
 
 }  // namespace zr
