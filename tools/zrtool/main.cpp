@@ -21,13 +21,13 @@ constexpr const char* kUsage =
     "                              executable's embedded script\n"
     "  zrtool run SCRIPT           run a plain script in the real window, from a package\n"
     "                              beside it that is removed again\n"
-    "  zrtool test SCRIPT [ACTION]...\n"
+    "  zrtool test SCRIPT [ACTION | OPTION]...\n"
     "                              run a plain script headless and print the transcript\n"
     "  zrtool COMMAND --help       help on one command\n"
     "  zrtool --version            print zrtool's version\n";
 
 constexpr const char* kTestUsage =
-    "usage: zrtool test SCRIPT [ACTION]...\n"
+    "usage: zrtool test SCRIPT [ACTION | OPTION]...\n"
     "Runs the plain SCRIPT as the runtime would, without a display, and prints one line\n"
     "for everything a person would have seen. Actions, in order, after the first run:\n"
     "  --click NAME          click the button NAME\n"
@@ -36,7 +36,16 @@ constexpr const char* kTestUsage =
     "  --check NAME=0|1      untick or tick the check box or radio button NAME\n"
     "  --answer WORD|=TEXT   answer the next prompt: ok, cancel, yes, no, or =TEXT\n"
     "  --dump                print the window and every control\n"
-    "Exit status: the script's own (0, or 1 after an application error); 2 for a usage error.\n";
+    "Options, anywhere among the actions:\n"
+    "  --strict              the exit status tells what went wrong: 3 after a script error,\n"
+    "                        1 after an application error, 4 when an answer was left over\n"
+    "  --timeout SECONDS     a run still going after SECONDS (wall time, such as 10 or 2.5)\n"
+    "                        ends: \"timeout: SECONDS s at LINE\", then \"exit: 124\"\n"
+    "  --trace[=FILE]        write each line carried out, and what it changed, to standard\n"
+    "                        error or FILE (trace: SCRIPT:LINE: TEXT, then trace:   CHANGE)\n"
+    "An answer that no prompt took is told on standard error (unused answer: WORD).\n"
+    "Exit status: the script's own (0, or 1 after an application error), or --strict's;\n"
+    "124 after a timeout; 2 for a usage error.\n";
 
 constexpr const char* kPackUsage =
     "usage: zrtool pack SCRIPT OUTPUT [--embed] [--no-relaunch] [--runtime RUNTIME] [--force]\n"

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs an example through `zrtool test --trace` and compares the trace with its fixture. The
+# fixture's first line holds the actions ("args: ..."), the rest the expected trace; the
+# transcript must be the one the same run gives without the trace.
+#   bash check.sh TOOL... EXAMPLE FIXTURE
+# TOOL is zrtool, or a command that runs it (such as wine zrtool.exe).
+set -u
+tool=("${@:1:$#-2}")
+example=${*: -2:1}
+fixture=${*: -1}
+args=()
+eval "args+=($(sed -n '1s/^args://p' "$fixture"))"
+expected=$(sed '1d' "$fixture")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/system"
+cd "$(dirname "$example")" || exit 1
+name=$(basename "$example")
+export ZR_TEST_TIME="2026-12-20 15:07:05" ZR_SYSTEM_DIR="$scratch/system"
+plain=$("${tool[@]}" test "$name" "${args[@]}" 2>/dev/null)
+traced=$("${tool[@]}" test "$name" "${args[@]}" --trace 2>"$scratch/trace")
+trace=$(grep '^trace:' "$scratch/trace")
+status=0
+if [ "$traced" != "$plain" ]; then
+  echo "the transcript of $name changes with --trace (< with, > without):"
+  diff <(printf '%s\n' "$traced") <(printf '%s\n' "$plain")
+  status=1
+fi
+if [ "$trace" != "$expected" ]; then
+  echo "the trace of $name differs from $(basename "$fixture") (< actual, > expected):"
+  diff <(printf '%s\n' "$trace") <(printf '%s\n' "$expected")
+  status=1
+fi
+exit $status
