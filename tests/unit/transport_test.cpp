@@ -76,6 +76,23 @@ TEST(Transport, ReadsMessagesAndTellsEachBrokenOneThenGoesOn) {
   for (const Case& c : cases) EXPECT_EQ(ReadAll(c.stream), c.seen) << c.what;
 }
 
+// A server answers a broken message at once: reading it takes no byte of the message after
+// it, which a client sends only once it has the answer.
+TEST(Transport, TellsABrokenHeaderWithoutReadingOn) {
+  for (const std::string& broken :
+       std::vector<std::string>{"Content-Length: ten\r\n\r\n{}", "hello\r\n\r\n",
+                                "Content-Type: x\r\n\r\n{}", std::string(5000, 'x') + "\r\n\r\n"}) {
+    std::istringstream in(broken + Framed(R"({"n":"2"})"));
+    std::ostringstream out;
+    Transport transport(in, out);
+    EXPECT_EQ(transport.Read().status, ReadStatus::BadHeader) << broken.substr(0, 20);
+    EXPECT_LE(static_cast<std::size_t>(in.tellg()), broken.size()) << broken.substr(0, 20);
+    const ReadResult next = transport.Read();
+    ASSERT_EQ(next.status, ReadStatus::Message) << broken.substr(0, 20);
+    EXPECT_EQ(next.message["n"], "2");
+  }
+}
+
 TEST(Transport, PassesOverABodyTooLargeAndReadsTheNextMessage) {
   const std::string big = Framed("[" + std::string(2000, ' ') + "]");
   EXPECT_EQ(ReadAll(big + Framed(R"({"n":"2"})"), 1000),

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <string_view>
+#include <utility>
 
 namespace zr::protocol {
 
@@ -119,7 +120,16 @@ void Transport::SkipToNextHeader(std::string_view line) {
   }
 }
 
+void Transport::SkipLater(std::string_view line) {
+  skipFrom_ = std::string(line);
+  skipPending_ = true;
+}
+
 ReadResult Transport::Read() {
+  if (skipPending_) {
+    skipPending_ = false;
+    SkipToNextHeader(std::exchange(skipFrom_, {}));
+  }
   std::string line;
   bool tooLong = false;
   bool any = false;
@@ -128,7 +138,7 @@ ReadResult Transport::Read() {
   for (;;) {
     if (!ReadHeaderLine(line, tooLong)) {
       if (tooLong) {
-        SkipToNextHeader({});
+        SkipLater({});
         return Failure(ReadStatus::BadHeader, "a header line is too long");
       }
       if (!any) return ReadResult{};
@@ -141,19 +151,19 @@ ReadResult Transport::Read() {
     any = true;
     const std::size_t colon = line.find(':');
     if (colon == std::string::npos || colon == 0) {
-      SkipToNextHeader(line);
+      SkipLater(line);
       return Failure(ReadStatus::BadHeader, "a header line is not \"Name: value\"");
     }
     if (StartsWithIgnoringCase(line, kLengthHeader)) {
       if (!ParseLength(std::string_view(line).substr(kLengthHeader.size()), length)) {
-        SkipToNextHeader(line);
+        SkipLater(line);
         return Failure(ReadStatus::BadHeader, "the Content-Length is not a number");
       }
       haveLength = true;
     }
   }
   if (!haveLength) {
-    SkipToNextHeader({});
+    SkipLater({});
     return Failure(ReadStatus::BadHeader, "the message has no Content-Length header");
   }
   return ReadBody(length);

@@ -41,7 +41,8 @@ class Transport {
   Transport(std::istream& in, std::ostream& out, std::size_t maxBody = kMaxBody);
 
   // The next message. After a bad header the reading goes on at the next line that starts a
-  // header, so one broken message does not end the stream.
+  // header, so one broken message does not end the stream; the bytes up to it are passed
+  // over by the next Read, so that a broken message is told without waiting for the next.
   ReadResult Read();
   // Writes [message] with its header and flushes; texts that are not UTF-8 are written with
   // U+FFFD in place of their bad bytes.
@@ -55,6 +56,8 @@ class Transport {
   // with: first in the rest of [line], a header line read already, from its second byte on,
   // then in the stream.
   void SkipToNextHeader(std::string_view line);
+  // SkipToNextHeader([line]) at the start of the next Read.
+  void SkipLater(std::string_view line);
   // The body of [length] bytes that follows the headers.
   ReadResult ReadBody(std::size_t length);
 
@@ -65,6 +68,9 @@ class Transport {
   // [pendingLine_] is set.
   std::string pending_;
   bool pendingLine_ = false;
+  // A skip to the next header that the next Read makes first, from the header line kept.
+  bool skipPending_ = false;
+  std::string skipFrom_;
 };
 
 }  // namespace zr::protocol
