@@ -3,6 +3,7 @@
 // end. The windowed runtime needs none of this.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,15 @@ namespace zr {
 // Makes standard output and standard error write their bytes as they are (Windows would
 // otherwise write every line feed as CR LF), so that transcripts are the same everywhere.
 void UseBinaryStandardStreams();
+// Reads at most [size] bytes of standard input into [buffer], as they come: waits for the
+// first of them only. 0 at the end of the input (or when it cannot be read).
+std::size_t ReadStandardInput(char* buffer, std::size_t size);
+// Whether standard input has bytes to read (or has ended) now, so that ReadStandardInput
+// would not wait; asked without waiting. A console never has.
+bool StandardInputWaiting();
+// Whether the full paths [a] and [b] name the same file by the host's rule for names
+// (Windows' names are the same in any case of A to Z).
+bool SameHostPath(const std::string& a, const std::string& b);
 // The characters that end a directory part in the host's own file names ("/" on POSIX;
 // "\", "/" and ":" on Windows).
 std::string_view HostPathDelimiters();

@@ -1,6 +1,7 @@
 // The host services of the tool and the tests on POSIX: realpath, mkdtemp,
 // posix_spawn with waitpid, whole files read, directories made and files replaced by rename.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -22,6 +23,22 @@ extern char** environ;
 namespace zr {
 
 void UseBinaryStandardStreams() {}
+
+std::size_t ReadStandardInput(char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return 0;
+  }
+}
+
+// The end of the input, and an error, count as something to read: reading then says so.
+bool StandardInputWaiting() {
+  struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+  return ::poll(&input, 1, 0) > 0;
+}
+
+bool SameHostPath(const std::string& a, const std::string& b) { return a == b; }
 
 std::string_view HostPathDelimiters() { return "/"; }
 

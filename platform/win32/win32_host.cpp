@@ -76,6 +76,35 @@ void UseBinaryStandardStreams() {
   (void)::_setmode(::_fileno(stderr), _O_BINARY);
 }
 
+std::size_t ReadStandardInput(char* buffer, std::size_t size) {
+  DWORD n = 0;
+  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 20));
+  if (!::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), buffer, wanted, &n, nullptr)) return 0;
+  return n;
+}
+
+// A pipe tells how many bytes wait in it (and fails once its writer has gone, which counts
+// as the end); a file can always be read.
+bool StandardInputWaiting() {
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  switch (::GetFileType(input)) {
+    case FILE_TYPE_PIPE: {
+      DWORD available = 0;
+      if (!::PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr)) return true;
+      return available > 0;
+    }
+    case FILE_TYPE_DISK: return true;
+    default: return false;
+  }
+}
+
+bool SameHostPath(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
 std::string_view HostPathDelimiters() { return "\\/:"; }
 
 std::string ExecutableName(std::string_view base) { return std::string(base) + ".exe"; }

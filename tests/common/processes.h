@@ -3,10 +3,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zr::test {
@@ -54,5 +56,36 @@ struct Captured {
 };
 Captured Capture(const std::string& program, const std::vector<std::string>& arguments,
                  bool errorsToo = false, const Environment& extra = {});
+
+// A started program whose standard input and output are pipes the test holds: the test
+// writes what the program reads and reads what it writes, as an editor talks to a server.
+// Standard error goes nowhere. Destroying it closes the program's input, waits for its end
+// within the patience and kills it when it outstays it.
+class Conversation {
+ public:
+  Conversation(const std::string& program, const std::vector<std::string>& arguments);
+  ~Conversation();
+  Conversation(const Conversation&) = delete;
+  Conversation& operator=(const Conversation&) = delete;
+  // Whether the program could be started at all.
+  bool valid() const;
+  // Writes [bytes] to the program's standard input; false when they cannot be written (the
+  // program has ended).
+  bool Send(std::string_view bytes);
+  // Closes the program's standard input: it reads the end of its input.
+  void CloseInput();
+  // The first [n] bytes the program has written and the test not yet taken, once they are
+  // there within [patience]; nothing when the program ends first or takes longer.
+  std::optional<std::string> Receive(std::size_t n, std::chrono::milliseconds patience = kPatience);
+  // The bytes up to and including the first [end], likewise.
+  std::optional<std::string> ReceiveThrough(std::string_view end,
+                                            std::chrono::milliseconds patience = kPatience);
+  // Its exit status once it has ended within [patience] (it is killed otherwise).
+  std::optional<int> Wait(std::chrono::milliseconds patience = kPatience);
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
 
 }  // namespace zr::test

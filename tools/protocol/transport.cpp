@@ -47,6 +47,15 @@ bool ShallowEnough(std::string_view body) {
   return true;
 }
 
+// Whether [name] can be a header's name: letters, digits and "-". What is left of a body cut
+// short by its length is not, even where it holds a colon.
+bool IsHeaderName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
+  return true;
+}
+
 // The decimal [text] (blanks around it allowed) as a size, or false.
 bool ParseLength(std::string_view text, std::size_t& length) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -150,7 +159,7 @@ ReadResult Transport::Read() {
     }
     any = true;
     const std::size_t colon = line.find(':');
-    if (colon == std::string::npos || colon == 0) {
+    if (colon == std::string::npos || !IsHeaderName(std::string_view(line).substr(0, colon))) {
       SkipLater(line);
       return Failure(ReadStatus::BadHeader, "a header line is not \"Name: value\"");
     }

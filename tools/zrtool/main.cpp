@@ -5,6 +5,7 @@
 
 #include "platform/host.h"
 #include "tools/zrtool/check.h"
+#include "tools/zrtool/debug_adapter.h"
 #include "tools/zrtool/pack.h"
 #include "tools/zrtool/runner.h"
 
@@ -23,6 +24,9 @@ constexpr const char* kUsage =
     "                              beside it that is removed again\n"
     "  zrtool test SCRIPT [ACTION | OPTION]...\n"
     "                              run a plain script headless and print the transcript\n"
+    "  zrtool debug                serve the Debug Adapter Protocol on standard input and\n"
+    "                              output: an editor runs a script headless, stopping at\n"
+    "                              breakpoints\n"
     "  zrtool COMMAND --help       help on one command\n"
     "  zrtool --version            print zrtool's version\n";
 
@@ -77,6 +81,20 @@ constexpr const char* kCheckUsage =
     "(FILE:LINE: error: ...) and what is likely wrong (FILE:LINE: warning: ...). Relative file\n"
     "names are looked for beside the script. Exit status: 1 when an error was found, else 0;\n"
     "2 for a usage error or a script that cannot be read.\n";
+
+constexpr const char* kDebugUsage =
+    "usage: zrtool debug\n"
+    "A debug adapter: reads the Debug Adapter Protocol's requests on standard input and writes\n"
+    "its responses and events on standard output, for an editor that starts it. The launch\n"
+    "request names the script (\"program\") and the actions after its first run (\"actions\",\n"
+    "the words zrtool test takes: [\"--click\", \"install\"]), with \"stopOnEntry\" to stop at\n"
+    "the first line, \"cwd\" for the directory a relative program is found from, and\n"
+    "\"noDebug\" to run without stopping. The script runs as zrtool test runs it, its\n"
+    "transcript lines coming as output events. Breakpoints go on lines and on labels (a\n"
+    "breakpoint on a label line, or a function breakpoint named after the label, stops at the\n"
+    "first line of that label's section); continue, next and stepIn (to the next line carried\n"
+    "out), stepOut (to the next run), pause; the scopes show the variables, the named lists\n"
+    "and the controls. Exit status: 0.\n";
 
 constexpr const char* kUnpackUsage =
     "usage: zrtool unpack FILE\n"
@@ -177,6 +195,18 @@ int main(int argc, char** argv) {
       return 2;
     }
     return zr::CheckScripts(args, std::cout, std::cerr);
+  }
+  if (command == "debug") {
+    if (WantsHelp(args)) {
+      std::cout << kDebugUsage;
+      return 0;
+    }
+    if (!args.empty()) {
+      std::cerr << "zrtool debug: takes no arguments (the script comes with the launch request)\n"
+                << kDebugUsage;
+      return 2;
+    }
+    return zr::DebugOnStandardStreams();
   }
   if (command == "unpack") {
     if (WantsHelp(args)) {
