@@ -220,7 +220,7 @@ void Started::Kill() {
 struct Conversation::Parts {
 #ifdef _WIN32
   using End = HANDLE;
-  static constexpr HANDLE kNone = INVALID_HANDLE_VALUE;
+  static inline const HANDLE kNone = INVALID_HANDLE_VALUE;
 #else
   using End = int;
   static constexpr int kNone = -1;

@@ -24,7 +24,7 @@ expect() {
   fi
 }
 
-expect "zrtool " "--help --version check pack run test unpack"
+expect "zrtool " "--help --version check debug pack run test unpack"
 expect "zrtool p" "pack"
 expect "zrtool --v" "--version"
 expect "zrtool pack --" "--embed --force --help --no-relaunch --runtime"
@@ -39,6 +39,8 @@ expect "zrtool test $demo --click inst" "install"
 expect "zrtool test $demo --select " "parts="
 expect "zrtool test $demo --check " "shortcut="
 expect "zrtool test $demo --select parts=1 --click install --answer " "= cancel no ok yes"
-expect "zrtool test $demo --dump --" "--answer --check --click --dump --help --select --type"
+expect "zrtool test $demo --dump --" "--answer --check --click --dump --help --select --strict --timeout --trace --trace= --type"
+expect "zrtool test $demo --timeout 5 --c" "--check --click"
+expect "zrtool debug --" "--help"
 [ "$failures" -eq 0 ] && echo "completion: all cases complete as expected"
 exit "$failures"

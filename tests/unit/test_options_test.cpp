@@ -277,6 +277,7 @@ TEST(TestTrace, LinesPassedOverAreNotWritten) {
       ":other\n"
       "%A = other\n"
       ":b\n"
+      "\n"
       "repeat\n"
       "  %A = @sum(%A, 1)\n"
       "until @equal(%A, 3)\n"
@@ -285,7 +286,7 @@ TEST(TestTrace, LinesPassedOverAreNotWritten) {
   const Outcome plain = RunTool(dir, script, {"--click", "b"});
   const Outcome traced = RunTool(dir, script, {"--click", "b", "--trace=" + dir.File("trace.txt")});
   EXPECT_EQ(traced.out, plain.out);
-  EXPECT_EQ(traced.out, "error: ERROR - Unknown function \"@bogus\"\\r\\nLine: 18\nexit: 0\n");
+  EXPECT_EQ(traced.out, "error: ERROR - Unknown function \"@bogus\"\\r\\nLine: 19\nexit: 0\n");
   EXPECT_EQ(TraceIn(dir),
             "trace: test.zr:1: %A = 1\n"
             "trace:   %A = \"1\"\n"
@@ -299,14 +300,14 @@ TEST(TestTrace, LinesPassedOverAreNotWritten) {
             "trace: test.zr:11: button b;1;1;50;20;B\n"
             "trace:   control b created\n"
             "trace: test.zr:14: :b\n"
-            "trace: test.zr:15: repeat\n"
-            "trace: test.zr:16: %A = @sum(%A, 1)\n"
+            "trace: test.zr:16: repeat\n"
+            "trace: test.zr:17: %A = @sum(%A, 1)\n"
             "trace:   %A = \"2\"\n"
-            "trace: test.zr:17: until @equal(%A, 3)\n"
-            "trace: test.zr:16: %A = @sum(%A, 1)\n"
+            "trace: test.zr:18: until @equal(%A, 3)\n"
+            "trace: test.zr:17: %A = @sum(%A, 1)\n"
             "trace:   %A = \"3\"\n"
-            "trace: test.zr:17: until @equal(%A, 3)\n"
-            "trace: test.zr:18: info @bogus()\n");
+            "trace: test.zr:18: until @equal(%A, 3)\n"
+            "trace: test.zr:19: info @bogus()\n");
 }
 
 // On standard error each trace line comes before what its line shows, and the texts of

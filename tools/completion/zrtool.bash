@@ -17,7 +17,7 @@ _zrtool() {
   local command=${COMP_WORDS[1]:-}
 
   if [ "$COMP_CWORD" -eq 1 ]; then
-    mapfile -t COMPREPLY < <(compgen -W 'check pack unpack run test --help --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W 'check pack unpack run test debug --help --version' -- "$cur")
     return
   fi
 
@@ -25,7 +25,7 @@ _zrtool() {
   local i files=()
   for ((i = 2; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      --click | --type | --select | --check | --answer | --runtime) ((i++)) ;;
+      --click | --type | --select | --check | --answer | --runtime | --timeout) ((i++)) ;;
       -*) ;;
       *) files+=("${COMP_WORDS[i]}") ;;
     esac
@@ -43,7 +43,7 @@ _zrtool() {
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       fi
       ;;
-    unpack)
+    unpack | debug)
       if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--help' -- "$cur")
       else
@@ -79,11 +79,17 @@ _zrtool() {
         --answer)
           mapfile -t COMPREPLY < <(compgen -W 'ok cancel yes no =' -- "$cur")
           return ;;
+        --timeout)
+          return ;;
       esac
+      if [[ $cur == --trace=* ]]; then
+        mapfile -t COMPREPLY < <(compgen -P --trace= -f -- "${cur#--trace=}")
+        return
+      fi
       if [ -z "$script" ] && [[ $cur != -* ]]; then
         mapfile -t COMPREPLY < <(compgen -f -X '!*.[zZ][rR]' -- "$cur"; compgen -d -- "$cur")
       else
-        mapfile -t COMPREPLY < <(compgen -W '--click --type --select --check --answer --dump --help' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W '--click --type --select --check --answer --dump --strict --timeout --trace --trace= --help' -- "$cur")
       fi
       ;;
   esac

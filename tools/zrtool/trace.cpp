@@ -191,7 +191,7 @@ void Trace::Before(Interpreter& in, std::int32_t index, bool running) {
     return;
   }
   const LineShape shape = ShapeLine(in.state.ScriptLines[static_cast<size_t>(index)]);
-  if (shape.kind == LineShape::Kind::Label) return;
+  if (shape.kind == LineShape::Kind::Label || shape.kind == LineShape::Kind::Empty) return;
   WriteLine(in, index);
   carrying_ = true;
 }

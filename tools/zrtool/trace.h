@@ -17,7 +17,8 @@
 namespace zr {
 
 // Which lines count as carried out: every line the run reaches while it carries lines out,
-// except a label line (which ends a section or the run from the top), and the line that
+// except an empty line and a label line (which ends a section or the run from the top), and
+// the line that
 // turns carrying out on (an "else" or "end" of a live block whose branch runs next, or the
 // label line where a button's section starts), which is known only once the next line comes
 // and is written then. Lines passed over are not written.
