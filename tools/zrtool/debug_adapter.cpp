@@ -474,7 +474,7 @@ void Adapter::OnInitialize(const dap::Request& request) {
   linesStartAt1_ = arguments.linesStartAt1;
   columnsStartAt1_ = arguments.columnsStartAt1;
   initialized_ = true;
-  Send(dap::Response(request, dap::ToJson(dap::Capabilities{})));
+  Send(dap::Response(request, dap::Capabilities{}));
   Send(dap::Event("initialized"));
 }
 
@@ -548,7 +548,7 @@ void Adapter::OnSetBreakpoints(const dap::Request& request) {
     }
   }
   std::vector<LineBreakpoint> kept;
-  Json body = {{"breakpoints", Json::array()}};
+  dap::BreakpointsBody body;
   for (const std::int64_t line : arguments.lines) {
     dap::Breakpoint breakpoint;
     breakpoint.id = nextBreakpointId_++;
@@ -567,11 +567,11 @@ void Adapter::OnSetBreakpoints(const dap::Request& request) {
       breakpoint.line = ClientLine(static_cast<std::int32_t>(at));
       kept.push_back({breakpoint.id, static_cast<std::int32_t>(at)});
     }
-    body["breakpoints"].push_back(dap::ToJson(breakpoint));
+    body.breakpoints.push_back(std::move(breakpoint));
   }
   if (file) breakpointsByFile_[*file] = std::move(kept);
   if (launched_) TakeBreakpoints();
-  Send(dap::Response(request, std::move(body)));
+  Send(dap::Response(request, body));
 }
 
 void Adapter::OnSetFunctionBreakpoints(const dap::Request& request) {
@@ -589,7 +589,7 @@ void Adapter::OnSetFunctionBreakpoints(const dap::Request& request) {
     }
   }
   labelBreakpoints_.clear();
-  Json body = {{"breakpoints", Json::array()}};
+  dap::BreakpointsBody body;
   for (const std::string& name : arguments.names) {
     const std::string label = LowerAscii(
         TrimSpaces(std::string_view(name).substr(TrimSpaces(name).starts_with(':') ? 1 : 0)));
@@ -602,17 +602,17 @@ void Adapter::OnSetFunctionBreakpoints(const dap::Request& request) {
       breakpoint.verified = true;
       labelBreakpoints_.emplace(label, breakpoint.id);
     }
-    body["breakpoints"].push_back(dap::ToJson(breakpoint));
+    body.breakpoints.push_back(std::move(breakpoint));
   }
-  Send(dap::Response(request, std::move(body)));
+  Send(dap::Response(request, body));
 }
 
 void Adapter::OnSetExceptionBreakpoints(const dap::Request& request) {
-  Send(dap::Response(request, {{"breakpoints", Json::array()}}));
+  Send(dap::Response(request, dap::BreakpointsBody{}));
 }
 
 void Adapter::OnThreads(const dap::Request& request) {
-  Send(dap::Response(request, {{"threads", {dap::ToJson(dap::Thread{kThread, "zr"})}}}));
+  Send(dap::Response(request, dap::ThreadsBody{{{kThread, "zr"}}}));
 }
 
 // The line the script stopped at, in the run of its label; in a button's run the label
@@ -621,14 +621,12 @@ void Adapter::OnStackTrace(const dap::Request& request) {
   const std::string name = script_.substr(script_.find_last_of(HostPathDelimiters()) + 1);
   const dap::Source source{name, script_};
   const std::int64_t column = columnsStartAt1_ ? 1 : 0;
-  Json frames = Json::array();
-  frames.push_back(dap::ToJson(dap::StackFrame{1, section_.empty() ? "first run" : ":" + section_,
-                                               source, ClientLine(stoppedAt_), column}));
+  dap::StackTraceBody body;
+  body.stackFrames.push_back(
+      {1, section_.empty() ? "first run" : ":" + section_, source, ClientLine(stoppedAt_), column});
   if (!section_.empty() && sectionLine_ >= 0)
-    frames.push_back(dap::ToJson(
-        dap::StackFrame{2, "click " + section_, source, ClientLine(sectionLine_), column}));
-  const auto total = static_cast<std::int64_t>(frames.size());
-  Send(dap::Response(request, {{"stackFrames", std::move(frames)}, {"totalFrames", total}}));
+    body.stackFrames.push_back({2, "click " + section_, source, ClientLine(sectionLine_), column});
+  Send(dap::Response(request, body));
 }
 
 void Adapter::OnScopes(const dap::Request& request) {
@@ -640,10 +638,9 @@ void Adapter::OnScopes(const dap::Request& request) {
   for (const VariableEntry& entry : state.VariableTable) variables += entry.name.empty() ? 0 : 1;
   std::int64_t controls = 1;
   for (const std::int32_t count : state.controls.counts) controls += count;
-  Json scopes = {dap::ToJson(dap::Scope{"Variables", kVariablesScope, variables}),
-                 dap::ToJson(dap::Scope{"Lists", kListsScope, state.lists.count}),
-                 dap::ToJson(dap::Scope{"Controls", kControlsScope, controls})};
-  Send(dap::Response(request, {{"scopes", std::move(scopes)}}));
+  Send(dap::Response(request, dap::ScopesBody{{{"Variables", kVariablesScope, variables},
+                                               {"Lists", kListsScope, state.lists.count},
+                                               {"Controls", kControlsScope, controls}}}));
 }
 
 bool Adapter::Children(std::int64_t reference, std::vector<dap::Variable>& out) {
@@ -750,10 +747,9 @@ void Adapter::OnVariables(const dap::Request& request) {
   const auto size = static_cast<std::int64_t>(children.size());
   const std::int64_t begin = std::clamp<std::int64_t>(arguments.start, 0, size);
   const std::int64_t end = arguments.count ? std::min(size, begin + *arguments.count) : size;
-  Json variables = Json::array();
-  for (std::int64_t i = begin; i < end; ++i)
-    variables.push_back(dap::ToJson(children[static_cast<size_t>(i)]));
-  Send(dap::Response(request, {{"variables", std::move(variables)}}));
+  dap::VariablesBody body;
+  body.variables.assign(children.begin() + begin, children.begin() + end);
+  Send(dap::Response(request, body));
 }
 
 // A variable (%A, or A), a named list or a control, by name; nothing else is evaluated, so
@@ -769,13 +765,13 @@ void Adapter::OnEvaluate(const dap::Request& request) {
   if (variable.size() == 1) {
     if (const int slot = FindVariable(in, variable); slot >= 0)
       return Send(dap::Response(
-          request, {{"result", Quoted(VariableText(in, slot))}, {"variablesReference", 0}}));
+          request, dap::EvaluateBody{Quoted(VariableText(in, slot)), 0, std::nullopt}));
   }
   if (const int list = FindList(in, expression); list >= 0) {
-    const auto count = ListItems(*in.state.lists.lists[static_cast<size_t>(list)]).size();
-    return Send(dap::Response(request, {{"result", std::to_string(count) + " items"},
-                                        {"variablesReference", kListItems + list},
-                                        {"indexedVariables", count}}));
+    const auto count = static_cast<std::int64_t>(
+        ListItems(*in.state.lists.lists[static_cast<size_t>(list)]).size());
+    return Send(dap::Response(
+        request, dap::EvaluateBody{std::to_string(count) + " items", kListItems + list, count}));
   }
   if (const std::optional<FoundControl> found =
           FindControl(in, expression,
@@ -784,15 +780,16 @@ void Adapter::OnEvaluate(const dap::Request& request) {
                        ControlKind::Progress, ControlKind::Radio, ControlKind::Text}))
     return Send(dap::Response(
         request,
-        {{"result", Summary(*found->control)},
-         {"variablesReference",
-          kControlFields + static_cast<int>(found->kind) * kControlsPerKind + found->index}}));
+        dap::EvaluateBody{
+            Summary(*found->control),
+            kControlFields + static_cast<int>(found->kind) * kControlsPerKind + found->index,
+            std::nullopt}));
   Refuse(request, "no variable, list or control is named " + std::string(expression));
 }
 
 void Adapter::OnContinue(const dap::Request& request) {
   stopped_ = false;
-  Send(dap::Response(request, {{"allThreadsContinued", true}}));
+  Send(dap::Response(request, dap::ContinueBody{}));
 }
 
 void Adapter::OnNext(const dap::Request& request) {

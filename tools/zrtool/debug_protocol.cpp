@@ -234,6 +234,31 @@ Json ToJson(const OutputEvent& e) { return {{"category", e.category}, {"output",
 
 Json ToJson(const ExitedEvent& e) { return {{"exitCode", e.exitCode}}; }
 
+namespace {
+
+template <typename T>
+Json Each(const std::vector<T>& items) {
+  Json list = Json::array();
+  for (const T& item : items) list.push_back(ToJson(item));
+  return list;
+}
+
+}  // namespace
+
+Json ToJson(const BreakpointsBody& b) { return {{"breakpoints", Each(b.breakpoints)}}; }
+Json ToJson(const ThreadsBody& b) { return {{"threads", Each(b.threads)}}; }
+Json ToJson(const StackTraceBody& b) {
+  return {{"stackFrames", Each(b.stackFrames)}, {"totalFrames", b.stackFrames.size()}};
+}
+Json ToJson(const ScopesBody& b) { return {{"scopes", Each(b.scopes)}}; }
+Json ToJson(const VariablesBody& b) { return {{"variables", Each(b.variables)}}; }
+Json ToJson(const EvaluateBody& b) {
+  Json json = {{"result", b.result}, {"variablesReference", b.variablesReference}};
+  if (b.indexedVariables) json["indexedVariables"] = *b.indexedVariables;
+  return json;
+}
+Json ToJson(const ContinueBody& b) { return {{"allThreadsContinued", b.allThreadsContinued}}; }
+
 Json Response(const Request& request, Json body) {
   Json json = {{"type", "response"},
                {"request_seq", request.seq},

@@ -150,8 +150,46 @@ struct ExitedEvent {
 };
 Json ToJson(const ExitedEvent& event);
 
+// The bodies of the responses that carry more than success.
+struct BreakpointsBody {  // setBreakpoints, setFunctionBreakpoints, setExceptionBreakpoints
+  std::vector<Breakpoint> breakpoints;
+};
+Json ToJson(const BreakpointsBody& body);
+struct ThreadsBody {
+  std::vector<Thread> threads;
+};
+Json ToJson(const ThreadsBody& body);
+struct StackTraceBody {
+  std::vector<StackFrame> stackFrames;
+};
+Json ToJson(const StackTraceBody& body);
+struct ScopesBody {
+  std::vector<Scope> scopes;
+};
+Json ToJson(const ScopesBody& body);
+struct VariablesBody {
+  std::vector<Variable> variables;
+};
+Json ToJson(const VariablesBody& body);
+// What evaluate gives: the value shown, and the reference of its children (0 for none).
+struct EvaluateBody {
+  std::string result;
+  std::int64_t variablesReference = 0;
+  std::optional<std::int64_t> indexedVariables;
+};
+Json ToJson(const EvaluateBody& body);
+struct ContinueBody {
+  bool allThreadsContinued = true;
+};
+Json ToJson(const ContinueBody& body);
+
 // The response to [request] with [body] (none when null).
 Json Response(const Request& request, Json body = nullptr);
+// The response to [request] with one of the bodies above.
+template <typename Body>
+Json Response(const Request& request, const Body& body) {
+  return Response(request, ToJson(body));
+}
 // The response that refuses request [seq] of [command] with [message].
 Json ErrorResponse(std::int64_t seq, const std::string& command, const std::string& message);
 // The event [name] with [body] (none when null).
