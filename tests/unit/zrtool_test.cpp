@@ -52,6 +52,7 @@ TEST(ZrtoolCli, UsageErrorsExitWithTwoAndPrintNoTranscript) {
            {"pack", script, dir.File("out"), "--runtime", dir.File("no-runtime")},
            {"unpack"},
            {"unpack", dir.File("missing.dll")},
+           {"debug", script},
        }) {
     std::string shown;
     for (const std::string& arg : args) shown += " " + arg;
@@ -101,8 +102,11 @@ TEST(ZrtoolCli, PackFindsTheInstalledRuntimeRelativeToItself) {
 
 TEST(ZrtoolCli, HelpIsGivenForEachCommand) {
   using Args = std::vector<std::string>;
-  for (const Args& args : std::vector<Args>{
-           {"--help"}, {"test", "--help"}, {"pack", "--help"}, {"unpack", "--help"}}) {
+  for (const Args& args : std::vector<Args>{{"--help"},
+                                            {"test", "--help"},
+                                            {"pack", "--help"},
+                                            {"unpack", "--help"},
+                                            {"debug", "--help"}}) {
     const Result r = Tool(args);
     EXPECT_EQ(r.status, 0) << args[0];
     EXPECT_NE(r.out.find("usage: zrtool"), std::string::npos) << args[0];
