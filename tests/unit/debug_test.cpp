@@ -74,6 +74,10 @@ class Client {
     EXPECT_TRUE(response["success"]) << response;
     EventNamed("initialized");
   }
+  // The line of the top frame where the script stopped.
+  int StoppedLine() {
+    return Ask("stackTrace", {{"threadId", 1}})["body"]["stackFrames"][0]["line"];
+  }
   void CloseInput() { adapter_.CloseInput(); }
   std::optional<int> Wait() { return adapter_.Wait(); }
   // The next message within [patience], or nothing.
@@ -249,11 +253,11 @@ TEST(DebugAdapter, StepsThroughTheLinesCarriedOutFromRunToRun) {
   std::string reason = client.EventNamed("stopped")["body"]["reason"];
   EXPECT_EQ(reason, "entry");
   for (int i = 0; i < 6; ++i) {
-    lines.push_back(client.Ask("stackTrace", {{"threadId", 1}})["body"]["stackFrames"][0]["line"]);
+    lines.push_back(client.StoppedLine());
     client.Ask("next", {{"threadId", 1}});
     EXPECT_EQ(client.EventNamed("stopped")["body"]["reason"], "step");
   }
-  lines.push_back(client.Ask("stackTrace", {{"threadId", 1}})["body"]["stackFrames"][0]["line"]);
+  lines.push_back(client.StoppedLine());
   EXPECT_EQ(lines, (std::vector<int>{1, 2, 3, 4, 5, 8, 9}));
   client.Ask("continue", {{"threadId", 1}});
   client.EventNamed("terminated");
@@ -269,7 +273,7 @@ TEST(DebugAdapter, StepsThroughTheLinesCarriedOutFromRunToRun) {
   EXPECT_FALSE(set["body"]["breakpoints"][1]["verified"]);
   labels.Ask("configurationDone");
   EXPECT_EQ(labels.EventNamed("stopped")["body"]["reason"], "breakpoint");
-  EXPECT_EQ(labels.Ask("stackTrace", {{"threadId", 1}})["body"]["stackFrames"][0]["line"], 8);
+  EXPECT_EQ(labels.StoppedLine(), 8);
   labels.Ask("disconnect");
   EXPECT_EQ(labels.Wait(), 0);
 }
@@ -282,7 +286,7 @@ TEST(DebugAdapter, PausesARunningScriptAndEndsItOnDisconnect) {
   Launch(client, script, {}, {});
   EXPECT_TRUE(client.Ask("pause", {{"threadId", 1}})["success"]);
   EXPECT_EQ(client.EventNamed("stopped")["body"]["reason"], "pause");
-  const int line = client.Ask("stackTrace", {{"threadId", 1}})["body"]["stackFrames"][0]["line"];
+  const int line = client.StoppedLine();
   EXPECT_TRUE(line == 3 || line == 4) << line;
   client.Ask("continue", {{"threadId", 1}});
   EXPECT_TRUE(client.Ask("disconnect")["success"]);
