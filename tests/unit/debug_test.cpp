@@ -284,9 +284,16 @@ TEST(DebugAdapter, PausesARunningScriptAndEndsItOnDisconnect) {
   const std::string script = dir.Write("loop.zr", "%A = 0\nrepeat\n  %A = @sum(%A, 1)\nuntil -1\n");
   Client client;
   Launch(client, script, {}, {});
+  // The first pause may come before the loop; one asked after the script went on stops it
+  // inside the loop, which runs lines 3 and 4 alone.
   EXPECT_TRUE(client.Ask("pause", {{"threadId", 1}})["success"]);
   EXPECT_EQ(client.EventNamed("stopped")["body"]["reason"], "pause");
-  const int line = client.StoppedLine();
+  int line = client.StoppedLine();
+  EXPECT_TRUE(line >= 1 && line <= 4) << line;
+  client.Ask("continue", {{"threadId", 1}});
+  EXPECT_TRUE(client.Ask("pause", {{"threadId", 1}})["success"]);
+  EXPECT_EQ(client.EventNamed("stopped")["body"]["reason"], "pause");
+  line = client.StoppedLine();
   EXPECT_TRUE(line == 3 || line == 4) << line;
   client.Ask("continue", {{"threadId", 1}});
   EXPECT_TRUE(client.Ask("disconnect")["success"]);
