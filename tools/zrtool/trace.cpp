@@ -96,6 +96,8 @@ void Trace::Seen::Update(Interpreter& in, Tell tell) {
     tell("%" + EscapeTranscript(entry.name) + " = " + Quoted(text));
   }
 
+  // A list seen before is taken over as it was seen (its entry then names no list), so that
+  // the items of a list that did not change are not copied again.
   std::vector<List> nowLists;
   for (std::int32_t i = 0; i < in.state.lists.count; ++i) {
     NamedList& list = *in.state.lists.lists[static_cast<size_t>(i)];
@@ -103,15 +105,16 @@ void Trace::Seen::Update(Interpreter& in, Tell tell) {
     const std::vector<std::string>& items = ListItems(list);
     const auto seen =
         std::find_if(lists.begin(), lists.end(), [&](const List& l) { return l.list == &list; });
-    if (seen == lists.end() || seen->items != items)
+    if (seen != lists.end() && seen->items == items) {
+      nowLists.push_back(std::move(*seen));
+    } else {
       tell("list " + EscapeTranscript(name) + ": " + std::to_string(items.size()) + " items");
-    nowLists.push_back({&list, name, items});
+      nowLists.push_back({&list, name, items});
+    }
+    if (seen != lists.end()) seen->list = nullptr;
   }
-  for (const List& old : lists) {
-    if (std::none_of(nowLists.begin(), nowLists.end(),
-                     [&](const List& l) { return l.list == old.list; }))
-      tell("list " + EscapeTranscript(old.name) + ": closed");
-  }
+  for (const List& old : lists)
+    if (old.list != nullptr) tell("list " + EscapeTranscript(old.name) + ": closed");
   lists = std::move(nowLists);
 
   std::vector<ControlSeen> nowControls;
