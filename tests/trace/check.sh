@@ -11,9 +11,12 @@ if [ "${1:-}" = --write ]; then
   write=1
   shift
 fi
-tool=("${@:1:$#-2}")
-example=${*: -2:1}
-fixture=${*: -1}
+# Paths given relative to where the script starts stay valid after it changes directory.
+absolute() { if [[ -e $1 && $1 != /* ]]; then echo "$PWD/$1"; else echo "$1"; fi; }
+tool=()
+for word in "${@:1:$#-2}"; do tool+=("$(absolute "$word")"); done
+example=$(absolute "${*: -2:1}")
+fixture=$(absolute "${*: -1}")
 args=()
 [ -f "$fixture" ] && eval "args+=($(sed -n '1s/^args://p' "$fixture"))"
 expected=$(sed '1d' "$fixture")
