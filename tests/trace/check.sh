@@ -12,9 +12,11 @@ if [ "${1:-}" = --write ]; then
   shift
 fi
 # Paths given relative to where the script starts stay valid after it changes directory.
-absolute() { if [[ -e $1 && $1 != /* ]]; then echo "$PWD/$1"; else echo "$1"; fi; }
+absolute() { if [[ $1 != /* ]]; then echo "$PWD/$1"; else echo "$1"; fi; }
 tool=()
-for word in "${@:1:$#-2}"; do tool+=("$(absolute "$word")"); done
+for word in "${@:1:$#-2}"; do
+  if [ -e "$word" ]; then tool+=("$(absolute "$word")"); else tool+=("$word"); fi
+done
 example=$(absolute "${*: -2:1}")
 fixture=$(absolute "${*: -1}")
 args=()
