@@ -21,7 +21,7 @@ example=$(absolute "${*: -2:1}")
 fixture=$(absolute "${*: -1}")
 args=()
 [ -f "$fixture" ] && eval "args+=($(sed -n '1s/^args://p' "$fixture"))"
-expected=$(sed '1d' "$fixture")
+[ -n "$write" ] || expected=$(sed '1d' "$fixture")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/system"
