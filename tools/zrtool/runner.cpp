@@ -304,8 +304,6 @@ HeadlessSession::HeadlessSession(const std::string& script, std::ostream& out, s
 
 HeadlessSession::~HeadlessSession() = default;
 
-Interpreter& HeadlessSession::interpreter() { return parts_->in; }
-
 void HeadlessSession::WriteLine(std::string_view line) { parts_->toolkit.WriteLine(line); }
 
 bool HeadlessSession::ScriptErrorShown() const { return parts_->toolkit.scriptError; }

@@ -63,7 +63,6 @@ class HeadlessSession {
                   FileObserver* observed = nullptr);
   ~HeadlessSession();
 
-  Interpreter& interpreter();
   // Writes one transcript line.
   void WriteLine(std::string_view line);
   // Runs the program with [actions], telling [watcher] (when given) of every run and line.
