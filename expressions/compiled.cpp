@@ -38,13 +38,20 @@ struct Piece {
 constexpr std::uint32_t kNoName = 256;
 constexpr std::uint32_t kLongestPiece = (1u << 30) - 1;
 
-enum class FaultKind : std::uint8_t { Quotation, Parenthesis, Syntax, UnknownFunction };
-
-// A fault of the text; an unknown function keeps where its name stands.
+// A fault of the text; an unknown function keeps where its name stands, and a quote at one
+// end of an argument the argument and its place in the row.
 struct Fault {
   FaultKind kind;
+  std::uint8_t argument = kNoArgument;
   std::uint32_t at = 0;
   std::uint32_t length = 0;
+  static constexpr std::uint8_t kNoArgument = UINT8_MAX;
+};
+
+// Where a piece stands in the base, for a store that keeps places.
+struct Place {
+  std::uint32_t begin = 0;
+  std::uint32_t end = 0;
 };
 
 static_assert(sizeof(Piece) == 8 && sizeof(Argument) == 16, "compiled lines stay small");
@@ -88,6 +95,9 @@ struct CompiledExpressions::Store final : ArgumentStore {
   Blocks<Piece> pieces;
   std::vector<Fault> faults;
   std::vector<std::string_view> longTexts;
+  // For a store that keeps places: where each piece stands, by its index.
+  bool keepsPlaces = false;
+  std::vector<Place> places;
 
   std::uint32_t At(std::string_view part) const {
     return static_cast<std::uint32_t>(part.data() - base_.data());
@@ -127,17 +137,27 @@ struct CompiledExpressions::Store final : ArgumentStore {
       text.remove_prefix(length);
     }
   }
-  void AddFault(FaultKind kind, std::string_view where = {}) {
-    faults.push_back(
-        Fault{kind, where.empty() ? 0 : At(where), static_cast<std::uint32_t>(where.size())});
+  void AddFault(FaultKind kind, std::string_view where = {},
+                std::uint8_t argument = Fault::kNoArgument) {
+    faults.push_back(Fault{kind, argument, where.empty() ? 0 : At(where),
+                           static_cast<std::uint32_t>(where.size())});
     pieces.Add(Piece{static_cast<std::uint32_t>(faults.size() - 1), 0, PieceKind::Fault});
+  }
+  // For a store that keeps places: the pieces from index [from] on stand in [part].
+  void PlaceFrom(std::uint32_t from, std::string_view part) {
+    if (!keepsPlaces || pieces.size() <= from) return;
+    places.resize(pieces.size(),
+                  Place{At(part), At(part) + static_cast<std::uint32_t>(part.size())});
   }
 
   // The call of [row] with the argument text [whole] cut as the row says; false when an
   // argument's quotes fault (which is then the piece instead of the call).
   bool AddCall(const FunctionRow& row, std::string_view whole) {
     std::array<std::string_view, kMaxArgs> fields;
-    SplitFields(whole, ',', fields);
+    // A row that takes only the whole argument text needs no fields.
+    if (std::any_of(row.args.begin(), row.args.end(),
+                    [](const ArgSpec& a) { return a.field != W; }))
+      SplitFields(whole, ',', fields);
     std::array<Argument, kMaxArgs> cut{};
     for (size_t i = 0; i < row.args.size(); ++i) {
       const ArgSpec& asked = row.args[i];
@@ -151,7 +171,7 @@ struct CompiledExpressions::Store final : ArgumentStore {
         case Prep::QE: {
           const std::optional<std::string_view> unquoted = TryUnquoted(raw);
           if (!unquoted) {
-            AddFault(FaultKind::Quotation);
+            AddFault(FaultKind::Quotation, raw, static_cast<std::uint8_t>(i));
             return false;
           }
           text = *unquoted;
@@ -179,7 +199,8 @@ struct CompiledExpressions::Store final : ArgumentStore {
     ExpressionRef ref{pieces.size(), 0};
     const std::optional<std::string_view> unquoted = TryUnquoted(text);
     if (!unquoted) {
-      AddFault(FaultKind::Quotation);
+      AddFault(FaultKind::Quotation, text);
+      PlaceFrom(ref.first, text);
     } else {
       Scan(*unquoted, ref.first);
     }
@@ -192,27 +213,38 @@ struct CompiledExpressions::Store final : ArgumentStore {
     size_t i = 0;
     while (i < s.size()) {
       const char c = s[i];
+      // Where the pieces of this step stand: the fault that ends the scan, everything after.
+      const std::uint32_t from = pieces.size();
+      const auto fault = [&](FaultKind kind, std::string_view where = {}) {
+        AddFault(kind, where);
+        PlaceFrom(from, s.substr(i));
+      };
       if (c == '%' && (i == 0 || s[i - 1] != '\\')) {
         const std::uint32_t name =
             i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : kNoName;
         pieces.Add(Piece{name, 0, PieceKind::Variable});
+        PlaceFrom(from, s.substr(i, 2));
         i += 2;
       } else if (c == '@') {
         const std::string_view rest = s.substr(i);
         const std::string_view name = HeadWord(rest);
         const std::string_view after = rest.substr(name.size());
         const std::optional<std::string_view> group = GroupOf(after);
-        if (!group) return AddFault(FaultKind::Parenthesis);
+        if (!group) return fault(FaultKind::Parenthesis);
         // The group ends with its ")"; it must begin with "(".
-        if (group->front() != '(') return AddFault(FaultKind::Syntax);
+        if (group->front() != '(') return fault(FaultKind::Syntax);
         const FunctionRow* row = FindFunction(name);
-        if (row == nullptr) return AddFault(FaultKind::UnknownFunction, name);
-        if (!AddCall(*row, group->substr(1, group->size() - 2))) return;
+        if (row == nullptr) return fault(FaultKind::UnknownFunction, name);
+        if (!AddCall(*row, group->substr(1, group->size() - 2)))
+          return PlaceFrom(from, s.substr(i));
         // Blanks between the name and its group are passed over with the call.
-        i += name.size() + after.find_first_not_of(' ') + group->size();
+        const size_t end = i + name.size() + after.find_first_not_of(' ') + group->size();
+        PlaceFrom(from, s.substr(i, end - i));
+        i = end;
       } else {
         const size_t next = NextSpecial(s, i + 1);
         AddText(s.substr(i, next - i), first);
+        PlaceFrom(from, s.substr(i, next - i));
         i = next;
       }
     }
@@ -359,6 +391,10 @@ struct CompiledExpressions::Store final : ArgumentStore {
 
 CompiledExpressions::CompiledExpressions(std::string_view base)
     : store_(std::make_unique<Store>(base)), calls_(store_.get()) {}
+CompiledExpressions::CompiledExpressions(std::string_view base, KeepPlaces)
+    : CompiledExpressions(base) {
+  store_->keepsPlaces = true;
+}
 CompiledExpressions::~CompiledExpressions() = default;
 
 // An expression that is one call is held in its ref.
@@ -416,6 +452,87 @@ bool CompiledExpressions::IsVariable(ExpressionRef e, std::uint32_t index, char&
   if (piece.kind != PieceKind::Variable || piece.a == kNoName || piece.a == ' ') return false;
   name = static_cast<char>(piece.a);
   return true;
+}
+
+// --- the walk over the pieces ---
+
+PieceRange CompiledExpressions::CompilePieces(std::string_view text) {
+  const ExpressionRef e = store_->Compile(text);
+  return PieceRange{e.first, e.count};
+}
+
+PieceView CompiledExpressions::PieceAt(PieceRange expression, std::uint32_t index) const {
+  const Store& store = *store_;
+  const std::uint32_t at = expression.first + index;
+  const Piece& piece = store.pieces[at];
+  PieceView view;
+  if (at < store.places.size())
+    view.place =
+        store.TextAt(store.places[at].begin, store.places[at].end - store.places[at].begin);
+  // The name of a call, and what follows it: blanks, then its group.
+  const auto name = [&view] {
+    view.name = HeadWord(view.place);
+    const std::string_view after = TrimSpaces(view.place.substr(view.name.size()));
+    view.opens = !after.empty() && after.front() == '(';
+    return after;
+  };
+  switch (piece.kind) {
+    case PieceKind::Text:
+      view.kind = PieceView::Kind::Text;
+      view.place = store.TextAt(piece.a, piece.length);
+      break;
+    case PieceKind::Variable:
+      view.kind = PieceView::Kind::Variable;
+      view.named = piece.a != kNoName;
+      view.variable = view.named ? static_cast<char>(piece.a) : '\0';
+      break;
+    case PieceKind::Call: {
+      view.kind = PieceView::Kind::Call;
+      view.row = &FunctionTable()[RowOfCall(piece.length)];
+      view.call = CallRef{piece.a, static_cast<std::uint32_t>(piece.length) >> kRowBits};
+      const std::string_view group = name();
+      if (group.size() >= 2) view.arguments = group.substr(1, group.size() - 2);
+      break;
+    }
+    case PieceKind::Fault: {
+      view.kind = PieceView::Kind::Fault;
+      const Fault& fault = store.faults[piece.a];
+      view.fault = fault.kind;
+      view.faultText = store.TextAt(fault.at, fault.length);
+      if (fault.argument != Fault::kNoArgument) view.argument = fault.argument;
+      // Every fault but the quotes of a whole text is met at a call.
+      if (fault.kind != FaultKind::Quotation || view.argument >= 0) name();
+      break;
+    }
+  }
+  return view;
+}
+
+ArgumentView CompiledExpressions::ArgumentAt(CallRef call, std::uint32_t index) {
+  Store& store = *store_;
+  Argument& arg = store.ArgumentAt(call.firstArgument + index);
+  ArgumentView view;
+  view.text = store.TextOf(arg);
+  switch (arg.state) {
+    case ArgState::Fixed: break;
+    case ArgState::Pending: {
+      // Compiled as the evaluation would compile it, kept as its pieces.
+      const ExpressionRef e = store.Compile(view.text);
+      arg.state = ArgState::Compiled;
+      arg.x = e.first;
+      arg.y = e.count;
+      view.evaluated = true;
+      view.pieces = PieceRange{e.first, e.count};
+      break;
+    }
+    case ArgState::Compiled:
+      view.evaluated = true;
+      view.pieces = PieceRange{arg.x, arg.y};
+      break;
+    case ArgState::Plain:
+    case ArgState::Variable: view.evaluated = true; break;
+  }
+  return view;
 }
 
 }  // namespace zr

@@ -14,6 +14,7 @@
 
 #include "expressions/arguments.h"
 #include "expressions/evaluate.h"
+#include "expressions/pieces.h"
 #include "interpreter/state.h"
 #include "interpreter/value.h"
 
@@ -47,6 +48,10 @@ class CompiledExpressions {
  public:
   // The texts compiled are parts of [base], which stays as it is while the store is used.
   explicit CompiledExpressions(std::string_view base);
+  // A store that also keeps where each of its pieces stands in [base], for a walk over them
+  // (a run keeps no places). Nothing evaluates the expressions of such a store.
+  struct KeepPlaces {};
+  CompiledExpressions(std::string_view base, KeepPlaces);
   ~CompiledExpressions();
   CompiledExpressions(const CompiledExpressions&) = delete;
   CompiledExpressions& operator=(const CompiledExpressions&) = delete;
@@ -89,6 +94,15 @@ class CompiledExpressions {
     out = f.routine(a, b);
     return true;
   }
+
+  // The walk over the pieces (pieces.h), for a store that keeps places.
+  // [text], a part of the base, compiled as Compile compiles it and held as its pieces.
+  PieceRange CompilePieces(std::string_view text);
+  // Piece [index] (from 0) of [expression].
+  PieceView PieceAt(PieceRange expression, std::uint32_t index) const;
+  // Argument [index] (from 0) of [call]. An evaluated argument is compiled the first time it is
+  // asked for, as its evaluation would compile it.
+  ArgumentView ArgumentAt(CallRef call, std::uint32_t index);
 
  private:
   // Evaluate for every expression.

@@ -67,6 +67,16 @@ constexpr FunctionRow Row(std::string_view name, FixedList<ArgSpec, kMaxArgs> ar
                           RoutineRef routine) {
   return {name, args, checks, result, routine};
 }
+// A row whose name argument names the controls or lists that [names] finds.
+constexpr FunctionRow Reading(FunctionRow row, const queries::NameSearch& names) {
+  row.reads.names = &names;
+  return row;
+}
+// A row that reads the open ini file.
+constexpr FunctionRow ReadingIniFile(FunctionRow row) {
+  row.reads.iniFile = true;
+  return row;
+}
 // Which arguments a check looks at: bit i for the row's i-th argument.
 constexpr unsigned Arg1 = 1, Arg2 = 2, Both12 = 3, Both23 = 6;
 
@@ -109,13 +119,15 @@ constexpr FunctionRow kFunctions[] = {
     Row("@both", Args(F1(QE), F2(QE)), Checks(), Decimal, Call<numeric::Both>),
     Row("@chr", Args(Whole(E, AsInteger)),
         Checks(Numeric(Arg1, "ERROR - @CHR requires a numeric parameter")), Text, Call<Chr>),
-    Row("@count", Args(Whole(R)), Checks(), Decimal, Call<queries::Count>),
+    Reading(Row("@count", Args(Whole(R)), Checks(), Decimal, Call<queries::Count>),
+            queries::kCountSearch),
     Row("@cr", Args(), Checks(), Text, Call<strings::Cr>),
     Row("@curdir", Args(), Checks(), Text, Call<paths::Curdir>),
     Row("@datetime", Args(Whole(QE)), Checks(), Text, Call<datetime::Datetime>),
     Row("@diff", Args(F1(E, AsInteger), F2(E, AsInteger)), Checks(), Decimal, Call<Diff>),
     Row("@div", Args(F1(E, AsInteger), F2(E, AsInteger)), Checks(), Decimal, Call<Div>),
-    Row("@dlgtext", Args(Whole(R)), Checks(), Text, Call<queries::Dlgtext>),
+    Reading(Row("@dlgtext", Args(Whole(R)), Checks(), Text, Call<queries::Dlgtext>),
+            queries::kDlgtextSearch),
     Row("@equal", Args(F1(QE), F2(QE), Optional(F3(Q))), Checks(), Decimal,
         Call<numeric::Equal, numeric::EqualOfWholes>),
     Row("@ext", Args(Whole(QE)), Checks(), Text, Call<paths::Ext>),
@@ -146,12 +158,15 @@ constexpr FunctionRow kFunctions[] = {
         Call<numeric::Fsub>),
     Row("@greater", Args(F1(QE), F2(QE)), Checks(), Decimal,
         Call<numeric::Greater, numeric::GreaterOfWholes>),
-    Row("@index", Args(Whole(R)), Checks(), Decimal, Call<queries::Index>),
-    Row("@iniread", Args(F1(QE), F2(QE), Optional(F3(QE))), Checks(), Text, Call<queries::Iniread>),
+    Reading(Row("@index", Args(Whole(R)), Checks(), Decimal, Call<queries::Index>),
+            queries::kIndexSearch),
+    ReadingIniFile(Row("@iniread", Args(F1(QE), F2(QE), Optional(F3(QE))), Checks(), Text,
+                       Call<queries::Iniread>)),
     Row("@input", Args(F1(QE), Optional(F2(QE))), Checks(), Text, Call<prompts::Input>),
-    Row("@item", Args(F1(T), F2(E, AsInteger)),
-        Checks(Numeric(Arg2, "ERROR - @ITEM requires numeric index parameter")), Text,
-        Call<queries::Item>),
+    Reading(Row("@item", Args(F1(T), F2(E, AsInteger)),
+                Checks(Numeric(Arg2, "ERROR - @ITEM requires numeric index parameter")), Text,
+                Call<queries::Item>),
+            queries::kItemSearch),
     Row("@len", Args(Whole(QE)), Checks(), Decimal, Call<strings::Len>),
     Row("@lower", Args(Whole(QE)), Checks(), Text, Call<strings::Lower>),
     Row("@msgbox", Args(F1(QE), F2(T)),
@@ -178,7 +193,8 @@ constexpr FunctionRow kFunctions[] = {
         Checks(Numeric(Both12, "ERROR - @SUM requires numeric parameters")), Decimal, Call<Sum>),
     Row("@trim", Args(Whole(QE)), Checks(), Text, Call<Trim>),
     Row("@upper", Args(Whole(QE)), Checks(), Text, Call<strings::Upper>),
-    Row("@value", Args(Whole(QE)), Checks(), Text, Call<queries::Value>),
+    Reading(Row("@value", Args(Whole(QE)), Checks(), Text, Call<queries::Value>),
+            queries::kValueSearch),
 };
 
 // The lookup below relies on the rows' order, their lower-case names and "@" first.

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "functions/queries.h"
 #include "interpreter/fixed_list.h"
 #include "interpreter/real.h"
 #include "interpreter/state.h"
@@ -86,12 +87,21 @@ struct RoutineRef {
   bool hasWhole = false;
 };
 
+// What a call reads besides its arguments, which the checker of scripts looks for in the
+// script: the controls or lists that its name argument (its first) names, or the open ini
+// file.
+struct CallReads {
+  const queries::NameSearch* names = nullptr;
+  bool iniFile = false;
+};
+
 struct FunctionRow {
   std::string_view name;
   FixedList<ArgSpec, kMaxArgs> args;
   FixedList<CheckSpec, kMaxChecks> checks;
   ResultCode result;
   RoutineRef routine;
+  CallReads reads{};
 };
 
 // Every @function of the language, in alphabetical order.

@@ -3,6 +3,7 @@
 #include "functions/queries.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,51 +30,56 @@ namespace {
 
 }  // namespace
 
+// The trimmed name argument [name] of the query that [search] describes; its error when
+// the name is blank.
+std::string_view NameOf(Interpreter& in, const NameSearch& search, std::string_view name) {
+  const std::string_view trimmed = TrimSpaces(name);
+  if (trimmed.empty()) ReportError(in, search.empty);
+  return trimmed;
+}
+
+// The control that [search] finds by [name].
+std::optional<FoundControl> ControlOf(Interpreter& in, const NameSearch& search,
+                                      std::string_view name) {
+  return FindControlOf(in, name, search.kinds);
+}
+
 // The item at [index] of the list box, else of the named list, that bears the name.
 std::string Item(Interpreter& in, std::string_view nameArgument, std::int32_t index) {
-  const std::string_view name = TrimSpaces(nameArgument);
-  if (name.empty()) ReportError(in, "ERROR - @ITEM requires list/listbox name parameter");
-  if (const auto found = FindControl(in, name, {ControlKind::ListBox}))
-    return found->control->Item(index);
+  const std::string_view name = NameOf(in, kItemSearch, nameArgument);
+  if (const auto found = ControlOf(in, kItemSearch, name)) return found->control->Item(index);
   if (const int list = FindList(in, name); list >= 0) {
     const std::vector<std::string>& items = ListItems(*in.state.lists.lists[list]);
     if (index < 0 || static_cast<std::size_t>(index) >= items.size())
       throw PlatformError("List index out of bounds");
     return items[static_cast<std::size_t>(index)];
   }
-  ReportNamed(in, "ERROR - Unknown list/listbox ", name, "");
+  ReportNamed(in, kItemSearch.before, name, kItemSearch.after);
 }
 
 // The selected index of the list box that bears the name, -1 when none is selected.
 std::int32_t Index(Interpreter& in, std::string_view nameArgument) {
-  const std::string_view name = TrimSpaces(nameArgument);
-  if (name.empty()) ReportError(in, "ERROR - @INDEX requires listbox parameter");
-  if (const auto found = FindControl(in, name, {ControlKind::ListBox}))
-    return found->control->SelectedIndex();
-  ReportNamed(in, "ERROR - Listbox ", name, " not found");
+  const std::string_view name = NameOf(in, kIndexSearch, nameArgument);
+  if (const auto found = ControlOf(in, kIndexSearch, name)) return found->control->SelectedIndex();
+  ReportNamed(in, kIndexSearch.before, name, kIndexSearch.after);
 }
 
 // The number of items of the named list; list boxes and combo boxes are not counted.
 std::int32_t Count(Interpreter& in, std::string_view nameArgument) {
-  const std::string_view name = TrimSpaces(nameArgument);
-  if (name.empty()) ReportError(in, "ERROR - @COUNT requires string list parameter");
+  const std::string_view name = NameOf(in, kCountSearch, nameArgument);
   if (const int list = FindList(in, name); list >= 0) {
     const std::size_t size = ListItems(*in.state.lists.lists[list]).size();
     return size > static_cast<std::size_t>(INT32_MAX) ? INT32_MAX : static_cast<std::int32_t>(size);
   }
-  ReportNamed(in, "ERROR - List ", name, " not found");
+  ReportNamed(in, kCountSearch.before, name, kCountSearch.after);
 }
 
 // The text of a control: a list box gives its selected item (none selected asks for the
 // item at -1, which is out of bounds); every other kind its caption or editable text.
 std::string Dlgtext(Interpreter& in, std::string_view nameArgument) {
-  const std::string_view name = TrimSpaces(nameArgument);
-  if (name.empty()) ReportError(in, "ERROR - @DLGTEXT requires control parameter");
-  const auto found =
-      FindControl(in, name,
-                  {ControlKind::Button, ControlKind::Check, ControlKind::Combo, ControlKind::Edit,
-                   ControlKind::ListBox, ControlKind::Radio, ControlKind::Text});
-  if (!found) ReportNamed(in, "ERROR - Control ", name, " not found");
+  const std::string_view name = NameOf(in, kDlgtextSearch, nameArgument);
+  const auto found = ControlOf(in, kDlgtextSearch, name);
+  if (!found) ReportNamed(in, kDlgtextSearch.before, name, kDlgtextSearch.after);
   Control& control = *found->control;
   if (found->kind == ControlKind::ListBox) return control.Item(control.SelectedIndex());
   return control.Caption();
@@ -81,11 +87,9 @@ std::string Dlgtext(Interpreter& in, std::string_view nameArgument) {
 
 // The state of a check box or radio button ("1" ticked, "0" not), or a gauge's progress.
 std::string Value(Interpreter& in, std::string_view nameArgument) {
-  const std::string_view name = TrimSpaces(nameArgument);
-  if (name.empty()) ReportError(in, "ERROR - @VALUE requires control parameter");
-  const auto found =
-      FindControl(in, name, {ControlKind::Check, ControlKind::Radio, ControlKind::Progress});
-  if (!found) ReportNamed(in, "ERROR - Control ", name, " not found");
+  const std::string_view name = NameOf(in, kValueSearch, nameArgument);
+  const auto found = ControlOf(in, kValueSearch, name);
+  if (!found) ReportNamed(in, kValueSearch.before, name, kValueSearch.after);
   if (found->kind == ControlKind::Progress) return DecimalText(found->control->Progress());
   return found->control->Checked() ? "1" : "0";
 }
@@ -100,7 +104,7 @@ std::string Iniread(Interpreter& in, std::string_view sectionArgument, std::stri
   const std::string_view fallback = TrimSpaces(fallbackArgument);
   if (section.empty() || key.empty())
     ReportError(in, "ERROR - @INIREAD requires string parameters");
-  if (!in.state.OpenIniFile) ReportError(in, "ERROR - No ini file open (use inifile open first)");
+  if (!in.state.OpenIniFile) ReportError(in, kNoIniFile);
   return in.platform.ini.Read(*in.state.OpenIniFile, std::string(section), std::string(key),
                               std::string(fallback));
 }

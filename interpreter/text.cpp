@@ -33,25 +33,23 @@ std::string_view FieldAt(std::string_view text, char separator, std::int32_t n) 
 }
 
 void SplitFields(std::string_view text, char separator, std::span<std::string_view> out) {
-  const std::string_view s = TrimSpaces(text);
-  const char* const begin = s.data();
-  const size_t size = s.size();
-  bool quoting = false;
   size_t field = 0;
-  size_t start = 0;
-  for (size_t i = 0; i < size; ++i) {
-    const char c = begin[i];
-    if (c == '"') {
-      quoting = !quoting;
-    } else if (c == separator && !quoting) {
-      out[field++] = std::string_view(begin + start, i - start);
-      start = i + 1;
-      if (field == out.size()) return;
-    }
+  if (!out.empty()) {
+    ForEachField(text, separator, [&](std::string_view piece) {
+      out[field++] = piece;
+      return field < out.size();
+    });
   }
-  if (field < out.size())
-    out[field++] = size == 0 ? std::string_view() : std::string_view(begin + start, size - start);
   for (; field < out.size(); ++field) out[field] = {};
+}
+
+FieldTally TallyFields(std::string_view text, char separator) {
+  FieldTally tally;
+  tally.openQuote = ForEachField(text, separator, [&tally](std::string_view) {
+    ++tally.fields;
+    return true;
+  });
+  return tally;
 }
 
 std::string_view HeadWord(std::string_view text) {

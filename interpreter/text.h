@@ -44,6 +44,37 @@ inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 std::string_view FieldAt(std::string_view text, char separator, std::int32_t n);
 // Fields 1 to out.size() of [text], as FieldAt gives them, in one pass.
 void SplitFields(std::string_view text, char separator, std::span<std::string_view> out);
+// Cuts [text], trimmed as a whole, into its fields as FieldAt and SplitFields do: at each
+// [separator] outside double quotes, where every double quote opens or closes a quoted
+// stretch. Hands the fields to [field] in order, each a part of [text], and stops when it
+// returns false; a text of blanks has no field. Returns whether a quoted stretch is still
+// open at the end of the text (false when stopped before the end).
+template <typename Field>
+bool ForEachField(std::string_view text, char separator, Field&& field) {
+  const std::string_view s = TrimSpaces(text);
+  if (s.empty()) return false;
+  const char* const begin = s.data();
+  bool quoting = false;
+  size_t start = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = begin[i];
+    if (c == '"') {
+      quoting = !quoting;
+    } else if (c == separator && !quoting) {
+      if (!field(std::string_view(begin + start, i - start))) return false;
+      start = i + 1;
+    }
+  }
+  field(std::string_view(begin + start, s.size() - start));
+  return quoting;
+}
+// How ForEachField cuts [text]: how many fields it has, and whether a quoted stretch is still
+// open at its end (so that the separators after its opening quote cut nothing).
+struct FieldTally {
+  std::size_t fields = 0;
+  bool openQuote = false;
+};
+FieldTally TallyFields(std::string_view text, char separator);
 // The characters of [text] up to the first blank or "(".
 std::string_view HeadWord(std::string_view text);
 // The value of a text of leading blanks, an optional "-" and 1 to 12 digits to its end,

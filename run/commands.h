@@ -2,6 +2,7 @@
 // and how the fields are prepared, in order, before the handler runs.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -26,6 +27,24 @@ inline constexpr std::size_t kMaxSteps = 2 * kMaxFields;
 
 using CommandHandler = void (*)(Interpreter&, RunState&, CommandArgs&);
 
+// What the checker of scripts asks of a line of a row besides its fields as the steps prepare
+// them: the rule of the word that it applies without running the line.
+enum class LineCheck : std::uint8_t {
+  Fields,     // the fields alone
+  Condition,  // "if": opens an if-block; its condition is a truth value
+  LoopStart,  // "repeat": opens a loop
+  LoopEnd,    // "until": closes the innermost loop; its condition is a whole number
+  LoopExit,   // "break": leaves as many open loops as its count says
+  Dialog,     // a dialog subcommand, and the control it names
+  List,       // a list subcommand, and the list, list box or combo box it names
+  Parse,      // assigns the variables that its first field names
+  Launch,     // starts the program or document that its first field names
+  File,       // copies, renames or deletes files
+  Directory,  // creates, removes or changes to a directory
+  IniFile,    // opens the ini file, or writes to the open one
+  Control,    // creates a control
+};
+
 struct CommandRow {
   std::string_view word;
   ArgText text;
@@ -34,6 +53,7 @@ struct CommandRow {
   FixedList<Prepare, kMaxSteps> steps;  // in the order they run
   CommandHandler handler;
   int tag = 0;
+  LineCheck check = LineCheck::Fields;
 };
 
 // Every command word of the language.

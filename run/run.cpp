@@ -231,44 +231,50 @@ constexpr FixedList<Prepare, kMaxSteps> Steps(P... steps) {
   return {steps...};
 }
 constexpr CommandRow Row(std::string_view word, ArgText text, char separator, int fields,
-                         FixedList<Prepare, kMaxSteps> steps, CommandHandler handler, int tag = 0) {
-  return {word, text, separator, fields, steps, handler, tag};
+                         FixedList<Prepare, kMaxSteps> steps, CommandHandler handler,
+                         LineCheck check = LineCheck::Fields, int tag = 0) {
+  return {word, text, separator, fields, steps, handler, tag, check};
 }
 // "run", "runh", "runm" and "runz" differ only in the window mode, their tag.
 constexpr CommandRow RunRow(std::string_view word, int mode) {
   return Row(word, Rest, ',', 2, Steps(Unquote(1), Unquote(2), Evaluate(2), Evaluate(1)), RunLine,
-             mode);
+             LineCheck::Launch, mode);
 }
 // Control lines are read by their own rules; nothing in them is evaluated.
 constexpr CommandRow ControlRow(std::string_view word, ControlKind kind) {
-  return Row(word, Rest, 0, 1, Steps(), ControlCreationLine, static_cast<int>(kind));
+  return Row(word, Rest, 0, 1, Steps(), ControlCreationLine, LineCheck::Control,
+             static_cast<int>(kind));
 }
 
-// word, argument text, separator (0: the whole text), fields, preparation in order, handler
+// word, argument text, separator (0: the whole text), fields, preparation in order, handler,
+// what the checker asks of the line
 constexpr CommandRow kCommands[] = {
-    Row("break", Line, ' ', 2, Steps(Trim(2), Evaluate(2)), BreakWord),
+    Row("break", Line, ' ', 2, Steps(Trim(2), Evaluate(2)), BreakWord, LineCheck::LoopExit),
     Row("dialog", Rest, ',', 6, Steps(Trim(1), Unquote(2), Unquote(3), Trim(4), Trim(5), Trim(6)),
-        DialogLine),
-    Row("directory", Rest, ',', 2, Steps(Trim(1), Unquote(2), Evaluate(2)), DirectoryLine),
+        DialogLine, LineCheck::Dialog),
+    Row("directory", Rest, ',', 2, Steps(Trim(1), Unquote(2), Evaluate(2)), DirectoryLine,
+        LineCheck::Directory),
     Row("exit", None, 0, 0, Steps(), ExitWord),
     Row("file", Rest, ',', 3, Steps(Trim(1), Unquote(2), Unquote(3), Evaluate(3), Evaluate(2)),
-        FileLine),
-    Row("if", Tail, 0, 1, Steps(Trim(1), Evaluate(1)), IfWord),
+        FileLine, LineCheck::File),
+    Row("if", Tail, 0, 1, Steps(Trim(1), Evaluate(1)), IfWord, LineCheck::Condition),
     Row("info", Tail, 0, 1, Steps(Unquote(1), Evaluate(1)), InfoLine),
     Row("inifile", Rest, ',', 4,
         Steps(Trim(1), Unquote(2), Unquote(3), Unquote(4), Evaluate(4), Evaluate(3), Evaluate(2)),
-        IniFileLine),
+        IniFileLine, LineCheck::IniFile),
     Row("list", Rest, ',', 4,
-        Steps(Trim(1), Trim(2), Unquote(3), Unquote(4), Evaluate(4), Evaluate(3)), ListLine),
-    Row("parse", Rest, ',', 2, Steps(Unquote(1), Unquote(2), Evaluate(2)), ParseLine),
+        Steps(Trim(1), Trim(2), Unquote(3), Unquote(4), Evaluate(4), Evaluate(3)), ListLine,
+        LineCheck::List),
+    Row("parse", Rest, ',', 2, Steps(Unquote(1), Unquote(2), Evaluate(2)), ParseLine,
+        LineCheck::Parse),
     Row("rem", None, 0, 0, Steps(), RemWord),
-    Row("repeat", None, 0, 0, Steps(), RepeatWord),
+    Row("repeat", None, 0, 0, Steps(), RepeatWord, LineCheck::LoopStart),
     RunRow("run", 0),
     RunRow("runh", 1),
     RunRow("runm", 2),
     RunRow("runz", 3),
     Row("title", Tail, 0, 1, Steps(Unquote(1), Evaluate(1)), TitleLine),
-    Row("until", Rest, 0, 1, Steps(Trim(1), Evaluate(1)), UntilWord),
+    Row("until", Rest, 0, 1, Steps(Trim(1), Evaluate(1)), UntilWord, LineCheck::LoopEnd),
     Row("warn", Tail, 0, 1, Steps(Unquote(1), Evaluate(1)), WarnLine),
     ControlRow("bitmap", ControlKind::Bitmap),
     ControlRow("button", ControlKind::Button),
@@ -282,10 +288,11 @@ constexpr CommandRow kCommands[] = {
 };
 
 // Every row cuts at most kMaxFields fields and prepares only fields it cuts; its word is in
-// lower case.
+// lower case; the rows that the checker reads as control lines are those that create one.
 constexpr bool RowsAreWellFormed() {
   for (const CommandRow& row : kCommands) {
     if (row.fieldCount < 0 || row.fieldCount > kMaxFields) return false;
+    if ((row.check == LineCheck::Control) != (row.handler == ControlCreationLine)) return false;
     for (const Prepare& step : row.steps)
       if (step.field < 1 || step.field > row.fieldCount) return false;
     for (char c : row.word)
@@ -683,7 +690,7 @@ const CommandRow* FindCommand(std::string_view word) {
 }
 
 std::optional<ControlKind> ControlKindOf(const CommandRow& row) {
-  if (row.handler != ControlCreationLine) return std::nullopt;
+  if (row.check != LineCheck::Control) return std::nullopt;
   return static_cast<ControlKind>(row.tag);
 }
 

@@ -177,6 +177,10 @@ std::string ScriptFileFor(std::string_view executablePath, std::string_view deli
 // The section's lines come first and the script file's lines replace all of them, so of
 // the section only its reading counts: the executable's bytes are read (once), and the
 // section is found in them (once).
+ScriptLineList PlainScriptLines(std::string text) {
+  return LinesOf(std::move(text), kNoChange, ScriptLineList());
+}
+
 void LoadScript(Interpreter& in) {
   if (in.source.readSection) ScriptSection(in);
   in.state.ScriptLines =

@@ -28,6 +28,9 @@ std::string ScrambleLine(std::string_view line);
 // The script file of the executable at [executablePath]: its directory, its base name and
 // ".dll", the directory ending at the last of [delimiters].
 std::string ScriptFileFor(std::string_view executablePath, std::string_view delimiters);
+// The lines of the plain script [text], cut as a run cuts the lines it loads: a line ends at
+// CR, LF or CR LF, a final line break starts no further line, and a NUL byte ends the text.
+ScriptLineList PlainScriptLines(std::string text);
 // Fills ScriptLines from the section and then from the script file, unscrambled into one
 // text; lines equal to those that ScriptLines holds (the last run's) are taken as they are.
 void LoadScript(Interpreter& in);

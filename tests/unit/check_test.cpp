@@ -16,7 +16,8 @@
 namespace zr {
 namespace {
 
-// The diagnostics of [script] written as "LINE: error: MESSAGE", checked beside [files].
+// The diagnostics of [script] written as "LINE: error: MESSAGE" (the columns are shown
+// apart), checked beside [files].
 std::vector<std::string> Diagnostics(const std::string& script,
                                      const std::vector<std::string>& files = {}) {
   test::TempDir dir;
@@ -26,10 +27,9 @@ std::vector<std::string> Diagnostics(const std::string& script,
   }
   NativeFiles native;
   std::vector<std::string> lines;
-  for (const Diagnostic& d : CheckScript(script, dir.path(), native)) {
-    const std::string line = FormatDiagnostic("", d);
-    lines.push_back(line.substr(1));  // without the ":" after the empty file name
-  }
+  for (const Diagnostic& d : CheckScript(script, dir.path(), native))
+    lines.push_back(std::to_string(d.line) +
+                    (d.severity == Severity::Error ? ": error: " : ": warning: ") + d.message);
   return lines;
 }
 

@@ -268,23 +268,23 @@ TEST(ZrtoolCli, PackChecksTheScriptFirst) {
   const std::string odd = dir.Write("odd.zr", "%A = @sum(1, 2, 3)\n");
   const Result refused = Tool({"pack", wrong, dir.File("wrong")}, true);
   EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.out.find(wrong + ":1: error: unknown command"), std::string::npos)
+  EXPECT_NE(refused.out.find(wrong + ":1:1: error: unknown command"), std::string::npos)
       << refused.out;
   EXPECT_NE(refused.out.find("--force"), std::string::npos) << refused.out;
   EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"odd.zr", "wrong.zr"}));
   const Result forced = Tool({"pack", wrong, dir.File("wrong"), "--force"}, true);
   EXPECT_EQ(forced.status, 0);
-  EXPECT_NE(forced.out.find(wrong + ":1: error: unknown command"), std::string::npos);
+  EXPECT_NE(forced.out.find(wrong + ":1:1: error: unknown command"), std::string::npos);
   const Result warned = Tool({"pack", odd, dir.File("odd")}, true);
   EXPECT_EQ(warned.status, 0);
   EXPECT_EQ(warned.out,
-            odd + ":1: warning: @sum uses 2 arguments; the text after its 2nd comma is ignored\n");
+            odd + ":1:6: warning: @sum uses 2 arguments; the text after its 2nd comma is ignored\n");
   EXPECT_EQ(Entries(dir.path()),
             (std::set<std::string>{"odd", "odd.dll", "odd.zr", "wrong", "wrong.dll", "wrong.zr"}));
 }
 
-// zrtool check writes FILE:LINE: error or warning lines, one script after the other, and
-// ends with 1 only when an error was found.
+// zrtool check writes FILE:LINE:COLUMN: error or warning lines, one script after the other,
+// and ends with 1 only when an error was found.
 TEST(ZrtoolCli, CheckTellsErrorsAndWarningsInTheCompilersForm) {
   test::TempDir dir;
   const std::string good = dir.Write("good.zr", "button ok;1;1;75;25;OK\n:ok\nexit\n");
@@ -296,11 +296,11 @@ TEST(ZrtoolCli, CheckTellsErrorsAndWarningsInTheCompilersForm) {
   const Result warned = Tool({"check", odd});
   EXPECT_EQ(warned.status, 0);
   EXPECT_EQ(warned.out,
-            odd + ":1: warning: @sum uses 2 arguments; the text after its 2nd comma is ignored\n");
+            odd + ":1:6: warning: @sum uses 2 arguments; the text after its 2nd comma is ignored\n");
   const Result failed = Tool({"check", bad, odd});
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.out, bad +
-                            ":2: error: unknown command \"\\tinfo\": the line starts with a tab, "
+                            ":2:1: error: unknown command \"\\tinfo\": the line starts with a tab, "
                             "and only spaces are blanks\n" +
                             warned.out);
   EXPECT_EQ(Tool({"check"}).status, 2);

@@ -1,8 +1,10 @@
-// zrtool check: every line is shaped by the interpreter's own table of command words, its
-// fields prepared as the row says, and every text the row evaluates is read as the
-// evaluator reads it, with each call checked against its row of the function table. Names,
-// variables and lists are given to the system's own tables on a window without a display,
-// so that their rules (component names, capacities, variable names) are the system's.
+// zrtool check: the lines are cut as a run cuts them and shaped by the interpreter's own table
+// of command words, whose rows say how the fields are prepared and what the checker asks of
+// the line; every text that a row evaluates is compiled as the run compiles it, and the walk
+// over its pieces (plain text, references, calls with their rows and arguments, faults)
+// checks each call against its row of the function table. Names, variables and lists are
+// given to the system's own tables on a window without a display, so that their rules
+// (component names, capacities, variable names) are the system's.
 #include "tools/zrtool/check.h"
 
 #include <algorithm>
@@ -10,12 +12,15 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "dialogs/dialog.h"
+#include "expressions/compiled.h"
 #include "expressions/evaluate.h"
 #include "expressions/functions.h"
 #include "expressions/parse.h"
 #include "expressions/variables.h"
+#include "functions/queries.h"
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
 #include "lists/list.h"
@@ -27,6 +32,7 @@
 #include "platform/platform_error.h"
 #include "run/commands.h"
 #include "run/run.h"
+#include "startup/script.h"
 
 namespace zr {
 
@@ -45,6 +51,9 @@ constexpr const char* kKindWords[] = {"bitmap",  "button",   "check", "combo", "
                                       "listbox", "progress", "radio", "text"};
 constexpr const char* kNumberFields[] = {"",      "",       "top",      "left",
                                          "width", "height", "progress", "state"};
+
+// The variables a fix may introduce, in the order they are tried.
+constexpr std::string_view kFreeVariables = "VWXYZUTSRQPONMLKJIHGFEDCBA";
 
 // [text] between double quotes, control bytes written as the transcript writes them.
 std::string Quoted(std::string_view text) {
@@ -76,80 +85,6 @@ std::string Ordinal(int n) {
   return std::to_string(n) + suffix;
 }
 
-// The number of fields [text] has when it is cut at [separator] outside double quotes: none
-// for a text of blanks.
-int FieldCount(std::string_view text, char separator) {
-  const std::string_view s = TrimSpaces(text);
-  if (s.empty()) return 0;
-  int count = 1;
-  bool quoted = false;
-  for (char c : s) {
-    if (c == '"') quoted = !quoted;
-    if (c == separator && !quoted) ++count;
-  }
-  return count;
-}
-
-bool HasOddQuotes(std::string_view text) {
-  return std::count(text.begin(), text.end(), '"') % 2 != 0;
-}
-
-// Whether [text] holds what an evaluated text would replace: a variable reference (a "%"
-// and a letter) or a call (an "@" and a name directly followed by "(").
-bool LooksEvaluated(std::string_view text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    const char next = LowerAsciiChar(text[i + 1]);
-    if (text[i] == '%' && next >= 'a' && next <= 'z') return true;
-    if (text[i] == '@') {
-      const std::string_view name = HeadWord(text.substr(i));
-      if (i + name.size() < text.size() && text[i + name.size()] == '(' &&
-          FindFunction(name) != nullptr)
-        return true;
-    }
-  }
-  return false;
-}
-
-// The first call in [text] whose parenthesised group holds a [separator] that cuts [text]
-// into fields (outside double quotes, as FieldAt cuts): such a call is torn apart before it
-// is evaluated.
-std::optional<std::string_view> TornCall(std::string_view text, char separator) {
-  const std::string_view s = TrimSpaces(text);
-  std::vector<bool> cuts(s.size(), false);
-  bool quoted = false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '"') quoted = !quoted;
-    if (s[i] == separator && !quoted) cuts[i] = true;
-  }
-  size_t i = 0;
-  while (i < s.size()) {
-    if (s[i] != '@') {
-      ++i;
-      continue;
-    }
-    const std::string_view name = HeadWord(s.substr(i));
-    const size_t open = s.find_first_not_of(' ', i + name.size());
-    if (open == std::string_view::npos || s[open] != '(') {
-      ++i;
-      continue;
-    }
-    int depth = 0;
-    size_t close = open;
-    for (; close < s.size(); ++close) {
-      if (s[close] == '(') ++depth;
-      if (s[close] == ')' && --depth == 0) break;
-    }
-    if (close == s.size()) {
-      ++i;
-      continue;
-    }
-    for (size_t k = open; k < close; ++k)
-      if (cuts[k]) return s.substr(i, close + 1 - i);
-    i = close + 1;
-  }
-  return std::nullopt;
-}
-
 // The mnemonic of [caption]: the character after the first "&" that does not stand for an
 // "&" itself ("&&"), lower-cased; nothing when there is none.
 std::optional<char> Mnemonic(std::string_view caption) {
@@ -164,32 +99,113 @@ std::optional<char> Mnemonic(std::string_view caption) {
   return std::nullopt;
 }
 
+// [diagnostics] in line order, those of one line in the order they were found. Each pass adds
+// its own in line order, so the list is a few runs in order, merged here.
+void SortByLine(std::vector<Diagnostic>& diagnostics) {
+  const auto byLine = [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; };
+  std::vector<size_t> runs{0};
+  for (size_t i = 1; i < diagnostics.size(); ++i)
+    if (diagnostics[i].line < diagnostics[i - 1].line) runs.push_back(i);
+  runs.push_back(diagnostics.size());
+  const auto at = [&diagnostics](size_t i) {
+    return diagnostics.begin() + static_cast<std::ptrdiff_t>(i);
+  };
+  while (runs.size() > 2) {
+    std::vector<size_t> merged{0};
+    size_t k = 0;
+    for (; k + 2 < runs.size(); k += 2) {
+      std::inplace_merge(at(runs[k]), at(runs[k + 1]), at(runs[k + 2]), byLine);
+      merged.push_back(runs[k + 2]);
+    }
+    if (k + 1 < runs.size()) merged.push_back(runs[k + 1]);
+    runs = std::move(merged);
+  }
+}
+
+// The part of a line that a diagnostic is about.
+struct Where {
+  std::int32_t column = 1;
+  std::int32_t length = 0;
+};
+
 // A control creation line as far as its fields tell.
 struct ControlLineInfo {
-  std::int32_t line;
-  ControlKind kind;
+  std::int32_t line = 0;
+  ControlKind kind = ControlKind::Bitmap;
   std::string name;
   std::string caption;
   std::optional<Bounds> bounds;  // when top, left, width and height are integers
+  bool readable = true;          // every field is as the kind needs it
   bool made = false;             // the control would stand in ControlTable
+  Where at;                      // the name, or the word of a line without one
+  Where captionAt;
+  Where boundsAt;  // fields 2 to 5
 };
 
-// An open if-block or repeat loop.
-struct Block {
-  bool loop;
+// An open if-block, and an open repeat loop with the number of if-blocks open at its
+// "repeat", as the run keeps them.
+struct OpenIf {
   std::int32_t line;
+  Where at;
   bool sawElse = false;
 };
+struct OpenLoop {
+  std::int32_t line;
+  Where at;
+};
 
-// The fields of a command line as the checker prepares them, numbered from 1.
-struct PreparedFields {
-  PerField<std::string> field;
+// A label line.
+struct LabelLine {
+  std::int32_t line;
+  std::string text;  // the trimmed line, ":" included
+  Where at;
+};
+
+// A reference met in an evaluated text: the byte that names it (none for a "%" that ends the
+// text), or for a "\%" kept as text, the byte after it.
+struct Reference {
+  std::int32_t line;
+  Where at;
+  bool named;
+  char name;
+};
+
+// What the walk of one text has met so far: whether its value is known without running, the
+// depth of the parentheses of its plain text, and whether the piece before is a call (kept
+// in [lastCall]).
+struct TextState {
+  std::string_view text;
+  PieceRange pieces;
+  std::uint32_t next = 0;  // the piece to meet next
+  bool inCall = false;     // the innermost call is the call of this text met last
+  bool known = true;
+  bool afterCall = false;
+  int depth = 0;
+  PieceView lastCall;
+};
+
+// What a piece of a text is to its walk.
+enum class Met { Piece, Call, Fault };
+
+// What the walk of a call keeps while it walks the call's arguments: the call, each
+// argument's value where it is known without running, whether it is a text taken as written
+// that looks evaluated, and whether the call left it out.
+struct CallState {
+  PieceView call;
+  ArgumentView argument;   // the argument being walked
+  std::uint32_t next = 0;  // the argument to take next
+  std::array<std::optional<std::string_view>, kMaxArgs> value;
+  std::array<bool, kMaxArgs> asWritten{};
+  std::array<bool, kMaxArgs> missing{};
+  std::size_t given = 0;
+  bool openQuote = false;
 };
 
 class Checker {
  public:
   Checker(std::string_view text, const std::string& directory, Files& files)
-      : text_(text),
+      : lines_(PlainScriptLines(std::string(text))),
+        code_(lines_.Text(), CompiledExpressions::KeepPlaces{}),
         directory_(directory),
         files_(files),
         ini_(files),
@@ -203,35 +219,99 @@ class Checker {
   std::vector<Diagnostic> Run();
 
  private:
-  void Error(std::string message) { Add(Severity::Error, std::move(message)); }
-  void Warning(std::string message) { Add(Severity::Warning, std::move(message)); }
-  void Add(Severity severity, std::string message) {
-    diagnostics_.push_back({line_, severity, std::move(message)});
+  // --- where the diagnostics stand ---
+  // Enters line [index] (from 0).
+  void Enter(size_t index);
+  // The place of [part], a part of the current line; the trimmed line for a part elsewhere
+  // (an empty text may stand anywhere).
+  Where At(std::string_view part) const;
+  void Add(std::int32_t line, Where at, Severity severity, std::string message,
+           std::optional<Fix> fix = std::nullopt) {
+    diagnostics_.push_back(
+        {line, at.column, at.length, severity, std::move(message), std::move(fix)});
   }
-  std::int32_t LineOf(size_t index) const { return static_cast<std::int32_t>(index) + 1; }
+  void Error(std::string_view part, std::string message, std::optional<Fix> fix = std::nullopt) {
+    Add(line_, At(part), Severity::Error, std::move(message), std::move(fix));
+  }
+  void Warning(std::string_view part, std::string message, std::optional<Fix> fix = std::nullopt) {
+    Add(line_, At(part), Severity::Warning, std::move(message), std::move(fix));
+  }
+  // A fix that replaces [part] of the current line by [replacement].
+  Fix Replace(std::string title, std::string_view part, std::string replacement) const {
+    const Where at = At(part);
+    return Fix{std::move(title), at.column, at.length, std::move(replacement)};
+  }
 
-  // The first pass: what the script declares anywhere (controls, labels, lists, variables).
-  void Survey();
+  // The first pass: what the script declares anywhere (controls, labels, lists, variables,
+  // files it makes), in the order of the lines.
+  void Survey(const LineShape& shape);
   void SurveyControl(const LineShape& shape, ControlKind kind);
+  // The controls given to the window, in the order of their lines, once every name that
+  // "dialog clear" frees is known.
+  void NameControls();
   // The second pass: each line on its own, in order.
   void CheckLine(const LineShape& shape);
   void CheckBlocks(const LineShape& shape);
   void CheckCommand(const LineShape& shape);
   void CheckUnknownCommand(const LineShape& shape);
   void CheckAssignment(const LineShape& shape);
-  void CheckDialog(const PreparedFields& args, bool evaluate);
-  void CheckList(const PreparedFields& args, bool optionKnown);
+  void CheckDialog(std::string_view text, const PerField<std::string_view>& field, bool evaluate);
+  void CheckList(const PerField<std::string_view>& field, bool optionKnown);
   // After both passes: what needs the whole script.
   void Finish();
 
-  // Reads the evaluated [text] as the evaluator would: references, calls and their rows.
-  // Returns the value when it is known without running (no reference and no call).
-  std::optional<std::string> Evaluated(std::string_view text);
-  void CheckCall(const FunctionRow& row, std::string_view name, std::string_view group);
-  // A file that the line names by [name], which the program looks for beside itself.
-  bool Beside(std::string_view name);
+  // --- the evaluated texts, read from their compiled pieces ---
+  // Checks the evaluated [text], a part of the line, as the run compiles it. Returns its
+  // value when it is known without running (no reference and no call).
+  std::optional<std::string_view> Evaluated(std::string_view text);
+  // The walk over [pieces], compiled from [text], which leaves the text's value in [value_]
+  // when it is known without running; nested calls go one level deeper, each level asking
+  // the stack first as the evaluation does.
+  void Walk(PieceRange pieces, std::string_view text);
+  [[gnu::noinline]] void BeginText(PieceRange pieces, std::string_view text);
+  // The walk of the innermost text up to its next evaluated argument of a call, which is then
+  // to be walked one level deeper; nullptr when the text is done.
+  [[gnu::noinline]] const ArgumentView* NextEvaluated();
+  // The next piece of the innermost text: a piece that is no call is checked here; a call
+  // whose arguments are to be walked becomes the innermost call.
+  Met Meet(TextState& state);
+  void CheckText(const PieceView& piece, std::string_view text, TextState& state);
+  void CheckFault(const PieceView& piece, std::string_view text);
+  // The innermost text walked: its value in [value_] when it is known without running.
+  [[gnu::noinline]] void EndText();
+  // A call: what its argument text tells before its arguments are walked (false when the
+  // commas of a call inside it cut it, so that nothing more is told), each argument, and
+  // what the arguments tell.
+  bool BeginCall(CallState& state);
+  void EndCall();
+  void CheckArguments(const CallState& state);
+  // The controls and lists that a call's name argument [name] must find, and the open ini
+  // file it reads.
+  void CheckReads(const PieceView& call, const CallState& state);
+  // Whether the text [text] (taken as written) holds what an evaluated text would replace: a
+  // reference to a variable named by a letter, or a call.
+  bool LooksEvaluated(std::string_view text);
+  // The first call that [separator] cuts apart in [text] as its fields are cut (a call, as
+  // the evaluation reads [text] whole, across the end of a field), or nothing.
+  std::optional<std::string_view> TornCall(std::string_view text, char separator);
+  // The value of the evaluated [text] when it is known without running, checking nothing.
+  std::optional<std::string_view> KnownValue(std::string_view text);
 
-  std::string_view text_;
+  // --- the script's names ---
+  // A file that the line names by [name], which the program looks for beside itself: there,
+  // or made by an earlier line.
+  bool Beside(std::string_view name);
+  // Whether a control line makes a control of [kinds] named [key] (lower-cased), and the
+  // first control line of another kind of that name.
+  bool Reaches(const std::string& key, std::span<const ControlKind> kinds,
+               const ControlLineInfo*& other) const;
+  // A variable that no line assigns, for a fix that introduces one.
+  std::optional<char> FreeVariable();
+  // The line break that the current line ends with.
+  std::string_view LineBreak() const;
+
+  ScriptLineList lines_;
+  CompiledExpressions code_;
   std::string directory_;
   Files& files_;
   std::ostream sink_{nullptr};
@@ -243,127 +323,192 @@ class Checker {
   Platform platform_;
   Interpreter in_;
 
-  std::vector<std::string> lines_;
-  std::vector<LineShape> shapes_;
   std::int32_t line_ = 0;
+  std::string_view stored_;   // the current line as stored
+  std::string_view trimmed_;  // and trimmed
   std::vector<Diagnostic> diagnostics_;
 
   std::optional<std::int32_t> firstLabel_;
+  std::vector<LabelLine> labels_;
   std::vector<ControlLineInfo> controls_;
+  // Lower-cased name: the indexes in controls_ of the lines that bear it.
+  std::unordered_map<std::string, std::vector<size_t>> controlsByName_;
   std::map<std::string, size_t> madeByName_;  // lower-cased name: its line in controls_
   std::set<std::string> cleared_;             // names "dialog clear" takes
   std::set<std::string> lists_;               // names "list create" makes
   std::array<int, kControlKindCount> madeCount_{};
-  std::vector<std::pair<std::int32_t, std::string>> reads_;  // variables read, by line
-  std::vector<std::pair<std::int32_t, std::string>> kept_;   // "\%" and the name after it
-  std::vector<Block> blocks_;
+  // Lower-cased file name: the first line that makes the file.
+  std::unordered_map<std::string, std::int32_t> madeFiles_;
+  std::optional<std::int32_t> firstIniOpen_;  // the first "inifile open"
+  std::vector<Reference> reads_;              // variables read
+  std::vector<Reference> kept_;               // "\%" and the name after it
+  std::vector<OpenIf> ifs_;
+  std::vector<OpenLoop> loops_;
   bool directoryChanged_ = false;
   std::optional<std::int32_t> windowLine_;  // the last "dialog create" of the first run
   Bounds window_;
+  // The walks of the texts and calls being checked, outermost first.
+  std::vector<TextState> texts_;
+  std::vector<CallState> calls_;
+  std::optional<std::string_view> value_;  // the value of the text walked last
 };
 
 std::vector<Diagnostic> Checker::Run() {
-  lines_ = SplitTextLines(text_);
-  shapes_.reserve(lines_.size());
-  for (const std::string& line : lines_) shapes_.push_back(ShapeLine(line));
-  Survey();
-  for (size_t i = 0; i < shapes_.size(); ++i) {
-    line_ = LineOf(i);
-    CheckLine(shapes_[i]);
+  // An empty line (blanks alone) says nothing.
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    Enter(i);
+    if (!trimmed_.empty()) Survey(ShapeLine(stored_));
+  }
+  NameControls();
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    Enter(i);
+    if (!trimmed_.empty()) CheckLine(ShapeLine(stored_));
   }
   Finish();
-  std::stable_sort(diagnostics_.begin(), diagnostics_.end(),
-                   [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+  SortByLine(diagnostics_);
   return std::move(diagnostics_);
+}
+
+void Checker::Enter(size_t index) {
+  line_ = static_cast<std::int32_t>(index) + 1;
+  stored_ = lines_[index];
+  trimmed_ = TrimSpaces(stored_);
+}
+
+Where Checker::At(std::string_view part) const {
+  const char* const begin = stored_.data();
+  const char* const end = begin + stored_.size();
+  if (part.data() != nullptr && part.data() >= begin && part.data() <= end &&
+      part.data() + part.size() <= end)
+    return {static_cast<std::int32_t>(part.data() - begin) + 1,
+            static_cast<std::int32_t>(part.size())};
+  if (part.data() != trimmed_.data()) return At(trimmed_);
+  return {1, static_cast<std::int32_t>(stored_.size())};
+}
+
+std::string_view Checker::LineBreak() const {
+  const std::string_view text = lines_.Text();
+  const size_t after = static_cast<size_t>(stored_.data() + stored_.size() - text.data());
+  if (after < text.size() && text[after] == '\r')
+    return after + 1 < text.size() && text[after + 1] == '\n' ? "\r\n" : "\r";
+  return "\n";
 }
 
 // --- the first pass ---
 
-void Checker::Survey() {
+void Checker::Survey(const LineShape& shape) {
   using Kind = LineShape::Kind;
-  // The names that "dialog clear" takes anywhere: a control of such a name may be made again.
-  for (const LineShape& shape : shapes_) {
-    if (shape.row == nullptr || shape.row->word != "dialog") continue;
-    if (LowerAscii(TrimSpaces(shape.fields[1])) != "clear") continue;
-    try {
-      cleared_.insert(LowerAscii(TrimSpaces(Unquoted(in_, shape.fields[2]))));
-    } catch (const ScriptError&) {
-      // The second pass tells the quotation error.
-    }
+  if (shape.kind == Kind::Label) {
+    if (!firstLabel_) firstLabel_ = line_;
+    labels_.push_back({line_, std::string(shape.line), At(shape.line)});
+    return;
   }
-  for (size_t i = 0; i < shapes_.size(); ++i) {
-    line_ = LineOf(i);
-    const LineShape& shape = shapes_[i];
-    if (shape.kind == Kind::Label && !firstLabel_) firstLabel_ = line_;
-    // Every variable that a line assigns enters the variable table, in the order of the
-    // lines, so that the system itself tells a bad name or a full table.
-    std::optional<std::string_view> variables;
-    if (shape.kind == Kind::Command && shape.row != nullptr && shape.row->word == "parse") {
-      try {
-        variables = Unquoted(in_, shape.fields[1]);
-      } catch (const ScriptError&) {
-        // The second pass tells the quotation error.
-      }
-    }
+  // Every variable that a line assigns enters the variable table, in the order of the
+  // lines, so that the system itself tells a bad name or a full table.
+  if (shape.kind == Kind::Assignment) {
     try {
-      if (shape.kind == Kind::Assignment) Assign(in_, shape.fields[1], "");
-      if (variables) ParseCommand(in_, *variables, "");
+      Assign(in_, shape.fields[1], "");
     } catch (const ScriptError& error) {
-      Error((variables ? std::string("\"parse\": ")
-                       : "the assignment to " + Quoted(shape.fields[1]) + ": ") +
-            Plain(error.Message()));
+      Error(shape.fields[1],
+            "the assignment to " + Quoted(shape.fields[1]) + ": " + Plain(error.Message()));
     }
-    if (shape.row == nullptr) continue;
-    if (const std::optional<ControlKind> kind = ControlKindOf(*shape.row)) {
-      SurveyControl(shape, *kind);
-    } else if (shape.row->word == "list" && LowerAscii(TrimSpaces(shape.fields[2])) == "create") {
-      lists_.insert(LowerAscii(TrimSpaces(shape.fields[1])));
+    return;
+  }
+  if (shape.row == nullptr) return;
+  const CommandRow& row = *shape.row;
+  const auto subcommand = [&shape] { return LowerAscii(TrimSpaces(shape.fields[1])); };
+  switch (row.check) {
+    case LineCheck::Parse:
+      if (const std::optional<std::string_view> variables = TryUnquoted(shape.fields[1])) {
+        try {
+          ParseCommand(in_, *variables, "");
+        } catch (const ScriptError& error) {
+          Error(*variables, "\"parse\": " + Plain(error.Message()));
+        }
+      }
+      break;
+    case LineCheck::Control: SurveyControl(shape, *ControlKindOf(row)); break;
+    case LineCheck::List:
+      if (LowerAscii(TrimSpaces(shape.fields[2])) == "create")
+        lists_.insert(LowerAscii(TrimSpaces(shape.fields[1])));
+      break;
+    case LineCheck::Dialog:
+      // A control of a name that "dialog clear" takes anywhere may be made again.
+      if (subcommand() == "clear")
+        if (const std::optional<std::string_view> name = TryUnquoted(shape.fields[2]))
+          cleared_.insert(LowerAscii(TrimSpaces(*name)));
+      break;
+    case LineCheck::File: {
+      // "copy" and "rename" make their target.
+      const std::string sub = subcommand();
+      if (sub != "copy" && sub != "rename") break;
+      if (const std::optional<std::string_view> target = TryUnquoted(shape.fields[3]))
+        if (const std::optional<std::string_view> name = KnownValue(*target))
+          madeFiles_.try_emplace(LowerAscii(TrimSpaces(*name)), line_);
+      break;
     }
+    case LineCheck::IniFile:
+      // "open" names the ini file, which a write makes.
+      if (subcommand() != "open") break;
+      if (!firstIniOpen_) firstIniOpen_ = line_;
+      if (const std::optional<std::string_view> file = TryUnquoted(shape.fields[2]))
+        if (const std::optional<std::string_view> name = KnownValue(*file))
+          madeFiles_.try_emplace(LowerAscii(TrimSpaces(*name)), line_);
+      break;
+    default: break;
   }
 }
 
-// A control line's fields, read as the line reads them; its name and its place in the table
-// are given to the window without a display.
+// A control line's fields, read as the line reads them.
 void Checker::SurveyControl(const LineShape& shape, ControlKind kind) {
   const std::string_view text = ControlLineFields(ArgumentText(*shape.row, shape.line, shape.head));
   const ControlLineLayout layout = LayoutOf(kind);
   const std::string word = kKindWords[static_cast<int>(kind)];
-  ControlLineInfo info{line_, kind, std::string(TrimSpaces(FieldAt(text, ';', 1))), {}, {}};
+  std::array<std::string_view, 9> field{};  // 1 to 8
+  SplitFields(text, ';', std::span(field).subspan(1));
+  const int fieldCount = static_cast<int>(TallyFields(text, ';').fields);
+  ControlLineInfo info;
+  info.line = line_;
+  info.kind = kind;
+  info.name = std::string(TrimSpaces(field[1]));
+  info.at = TrimSpaces(field[1]).empty() ? At(shape.head) : At(TrimSpaces(field[1]));
   const std::string what = word + " " + Quoted(info.name);
 
-  bool fieldsRead = true;
   if (layout.sixth == SixthField::Caption) {
-    try {
-      info.caption = std::string(Unquoted(in_, FieldAt(text, ';', 6)));
-    } catch (const ScriptError&) {
-      Error(what + ": the caption has a double quote at one end only (Quotation error): " +
-            EscapeTranscript(TrimSpaces(FieldAt(text, ';', 6))));
-      fieldsRead = false;
+    info.captionAt = At(TrimSpaces(field[6]));
+    if (const std::optional<std::string_view> caption = TryUnquoted(field[6])) {
+      info.caption = std::string(*caption);
+      if (LooksEvaluated(*caption))
+        Warning(*caption, what + ": control lines are not evaluated, so the caption shows " +
+                              Quoted(info.caption) +
+                              " as written; set a value with \"dialog set\"");
+    } else {
+      Error(TrimSpaces(field[6]),
+            what + ": the caption has a double quote at one end only (Quotation error): " +
+                EscapeTranscript(TrimSpaces(field[6])));
+      info.readable = false;
     }
-    if (LooksEvaluated(info.caption))
-      Warning(what + ": control lines are not evaluated, so the caption shows " +
-              Quoted(info.caption) + " as written; set a value with \"dialog set\"");
   }
   // The numbers go to the integer conversion as they stand; the fields the line lacks are
   // told together, each other field on its own.
   std::array<std::int32_t, 8> number{};
   const int last = layout.state ? 7 : layout.sixth == SixthField::Progress ? 6 : 5;
-  const int fieldCount = FieldCount(text, ';');
   bool placed = true;
   std::vector<int> missing;
   for (int n = 2; n <= last; ++n) {
     if (n == 6 && layout.sixth != SixthField::Progress) continue;
-    const std::string_view field = TrimSpaces(FieldAt(text, ';', n));
+    const std::string_view value = TrimSpaces(field[static_cast<size_t>(n)]);
     try {
-      number[n] = ToInteger(field);
+      number[static_cast<size_t>(n)] = ToInteger(value);
     } catch (const PlatformError& error) {
-      fieldsRead = false;
+      info.readable = false;
       if (n <= 5) placed = false;
       if (n > fieldCount) {
         missing.push_back(n);
       } else {
-        Error(what + ": field " + std::to_string(n) + " (" + kNumberFields[n] + ") is " +
-              (field.empty() ? "empty" : "no integer") + ": " + error.Message());
+        Error(value.empty() ? field[static_cast<size_t>(n)] : value,
+              what + ": field " + std::to_string(n) + " (" + kNumberFields[n] + ") is " +
+                  (value.empty() ? "empty" : "no integer") + ": " + error.Message());
       }
     }
   }
@@ -373,9 +518,16 @@ void Checker::SurveyControl(const LineShape& shape, ControlKind kind) {
       numbers.push_back(std::to_string(n));
       names.push_back(kNumberFields[n]);
     }
-    Error(what + ": field" + (missing.size() == 1 ? " " : "s ") + Joined(numbers) + " (" +
-          Joined(names) + ")" + (missing.size() == 1 ? " is" : " are") +
-          " missing: '' is not a valid integer value");
+    Error(text.substr(text.size()), what + ": field" + (missing.size() == 1 ? " " : "s ") +
+                                        Joined(numbers) + " (" + Joined(names) + ")" +
+                                        (missing.size() == 1 ? " is" : " are") +
+                                        " missing: '' is not a valid integer value");
+  }
+  if (fieldCount >= 5) {
+    const char* const from = field[2].data();
+    info.boundsAt = At(std::string_view(from, field[5].data() + field[5].size() - from));
+  } else {
+    info.boundsAt = At(text);
   }
   if (placed) {
     Bounds b{number[3], number[2], number[4], number[5]};
@@ -386,75 +538,90 @@ void Checker::SurveyControl(const LineShape& shape, ControlKind kind) {
     }
     info.bounds = b;
   }
-  if (FieldCount(text, ';') > layout.fields)
-    Warning(what + ": a \"" + word + "\" line reads " + std::to_string(layout.fields) +
-            " fields; the text after its " + Ordinal(layout.fields) +
-            " \";\" is ignored (a caption with \";\" is written in double quotes)");
+  if (fieldCount > layout.fields) {
+    const std::string_view after = field[static_cast<size_t>(layout.fields) + 1];
+    Warning(text.substr(static_cast<size_t>(after.data() - text.data())),
+            what + ": a \"" + word + "\" line reads " + std::to_string(layout.fields) +
+                " fields; the text after its " + Ordinal(layout.fields) +
+                " \";\" is ignored (a caption with \";\" is written in double quotes)");
+  }
   if (placed && (kind == ControlKind::Combo || kind == ControlKind::Edit) &&
       number[5] > kStyleHeightAtMost)
-    Warning(what + " is " + std::to_string(number[5]) + " pixels high, but a " +
+    Warning(
+        TrimSpaces(field[5]),
+        what + " is " + std::to_string(number[5]) + " pixels high, but a " +
             (kind == ControlKind::Combo ? "drop-down combo box" : "one-line edit field") +
             " keeps the height of its style (about 25 pixels)" +
             (kind == ControlKind::Combo ? "; on Windows the height is that of its drop-down list"
                                         : ""));
 
-  if (layout.sixth == SixthField::Picture && fieldsRead) {
-    const std::string picture(TrimSpaces(FieldAt(text, ';', 6)));
+  if (layout.sixth == SixthField::Picture && info.readable) {
+    const std::string_view place = TrimSpaces(field[6]);
+    const std::string picture(place);
     std::string extension;
     if (!PictureFormatOf(picture, files_.PathDelimiters(), extension)) {
       if (picture.find('"') != std::string::npos) {
-        Error(what +
-              ": double quotes stay part of a picture's name, so its extension is none of "
-              "bmp, ico, wmf and emf: " +
-              EscapeTranscript(picture));
+        Error(place, what +
+                         ": double quotes stay part of a picture's name, so its extension is none "
+                         "of bmp, ico, wmf and emf: " +
+                         EscapeTranscript(picture));
       } else {
-        Error(what + ": the picture " + Quoted(picture) + " has the extension " +
-              Quoted("." + extension) + ", which is none of bmp, ico, wmf and emf");
+        Error(place, what + ": the picture " + Quoted(picture) + " has the extension " +
+                         Quoted("." + extension) + ", which is none of bmp, ico, wmf and emf");
       }
-      fieldsRead = false;
+      info.readable = false;
     } else if (!Beside(picture)) {
-      Error(what + ": the picture " + Quoted(picture) +
-            " is not beside the script, and the line fails with \"Cannot open file " + picture +
-            "\"");
-      fieldsRead = false;
+      Error(place, what + ": the picture " + Quoted(picture) +
+                       " is not beside the script, and the line fails with \"Cannot open file " +
+                       picture + "\"");
+      info.readable = false;
     }
   }
+  controlsByName_[LowerAscii(info.name)].push_back(controls_.size());
+  controls_.push_back(std::move(info));
+}
 
-  // The name goes to the window as the line gives it; a name that a "dialog clear" frees
-  // somewhere may be taken again.
-  if (fieldsRead) {
-    if (madeCount_[static_cast<int>(kind)] == kControlsPerKind) {
-      Error(what + ": more than " + std::to_string(kControlsPerKind) + " controls of the kind \"" +
-            word + "\" (Too many controls of one kind)");
-    } else {
-      const std::string key = LowerAscii(info.name);
-      Control& control = toolkit_.CreateControl(kind);
-      try {
-        if (!key.empty() && cleared_.count(key) != 0 && madeByName_.count(key) != 0) {
-          for (Control* other : toolkit_.Controls())
-            if (other != &control && LowerAscii(other->Name()) == key)
-              toolkit_.DestroyControl(*other);
-        }
-        toolkit_.SetControlName(control, info.name);
-        info.made = true;
-        ++madeCount_[static_cast<int>(kind)];
-      } catch (const PlatformError& error) {
-        const auto first = madeByName_.find(key);
-        if (first != madeByName_.end()) {
-          const ControlLineInfo& other = controls_[first->second];
-          Error(what + ": a control of that name already stands on the window (" +
+// The name goes to the window as the line gives it; a name that a "dialog clear" frees
+// somewhere may be taken again.
+void Checker::NameControls() {
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    ControlLineInfo& info = controls_[i];
+    if (!info.readable) continue;
+    const std::string word = kKindWords[static_cast<int>(info.kind)];
+    const std::string what = word + " " + Quoted(info.name);
+    if (madeCount_[static_cast<int>(info.kind)] == kControlsPerKind) {
+      Add(info.line, info.at, Severity::Error,
+          what + ": more than " + std::to_string(kControlsPerKind) + " controls of the kind \"" +
+              word + "\" (Too many controls of one kind)");
+      continue;
+    }
+    const std::string key = LowerAscii(info.name);
+    Control& control = toolkit_.CreateControl(info.kind);
+    try {
+      if (!key.empty() && cleared_.count(key) != 0 && madeByName_.count(key) != 0) {
+        for (Control* other : toolkit_.Controls())
+          if (other != &control && LowerAscii(other->Name()) == key)
+            toolkit_.DestroyControl(*other);
+      }
+      toolkit_.SetControlName(control, info.name);
+      info.made = true;
+      ++madeCount_[static_cast<int>(info.kind)];
+    } catch (const PlatformError& error) {
+      const auto first = madeByName_.find(key);
+      if (first != madeByName_.end()) {
+        const ControlLineInfo& other = controls_[first->second];
+        Add(info.line, info.at, Severity::Error,
+            what + ": a control of that name already stands on the window (" +
                 kKindWords[static_cast<int>(other.kind)] + " at line " +
                 std::to_string(other.line) + "; " + error.Message() + ")");
-        } else {
-          Error(what + ": " + error.Message() +
+      } else {
+        Add(info.line, info.at, Severity::Error,
+            what + ": " + error.Message() +
                 " (a name is a letter or \"_\" followed by letters, digits and \"_\")");
-        }
       }
     }
+    if (info.made && !info.name.empty()) madeByName_.try_emplace(key, i);
   }
-  if (info.made && !info.name.empty())
-    madeByName_.try_emplace(LowerAscii(info.name), controls_.size());
-  controls_.push_back(std::move(info));
 }
 
 // --- the second pass ---
@@ -481,443 +648,576 @@ void Checker::CheckLine(const LineShape& shape) {
   CheckCommand(shape);
 }
 
-// Blocks are counted as the runtime counts them, every line of the script in order: an "if"
-// opens one whether its line runs or not, an "end" closes the innermost.
+// Blocks are counted as the run counts them, every line of the script in order: an "if"
+// opens an if-block whether its line runs or not, "else" and "end" work on the innermost
+// if-block, "repeat" and "until" on the innermost loop, and each kind has the run's capacity.
 void Checker::CheckBlocks(const LineShape& shape) {
   using Kind = LineShape::Kind;
-  const auto innermost = [this](bool loop) {
-    for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it)
-      if (it->loop == loop) return std::next(it).base();
-    return blocks_.end();
-  };
-  const auto count = [this](bool loop) {
-    return std::count_if(blocks_.begin(), blocks_.end(),
-                         [loop](const Block& b) { return b.loop == loop; });
-  };
-  const std::string word = shape.row != nullptr ? std::string(shape.row->word) : "";
-  if (shape.kind == Kind::Label && !blocks_.empty()) {
-    const Block& open = blocks_.back();
-    Warning(std::string("the \"") + (open.loop ? "repeat" : "if") + "\" of line " +
-            std::to_string(open.line) + " is still open at this label");
+  const LineCheck check = shape.row != nullptr ? shape.row->check : LineCheck::Fields;
+  // The block opened last, a loop or an if-block.
+  const bool loopInside =
+      !loops_.empty() && (ifs_.empty() || loops_.back().line > ifs_.back().line);
+  if (shape.kind == Kind::Label && (!ifs_.empty() || !loops_.empty())) {
+    const std::int32_t open = loopInside ? loops_.back().line : ifs_.back().line;
+    Warning(shape.line, std::string("the \"") + (loopInside ? "repeat" : "if") + "\" of line " +
+                            std::to_string(open) + " is still open at this label");
   }
   if (shape.kind == Kind::If) {
-    blocks_.push_back({false, line_});
-    if (count(false) == kIfCapacity + 1)
-      Error("more than " + std::to_string(kIfCapacity) +
-            " if-blocks are open here (Too many nested IF blocks)");
+    ifs_.push_back({line_, At(shape.head)});
+    if (ifs_.size() == kIfCapacity + 1)
+      Error(shape.head, "more than " + std::to_string(kIfCapacity) +
+                            " if-blocks are open here (Too many nested IF blocks)");
   } else if (shape.kind == Kind::Else || shape.kind == Kind::End) {
     const std::string what = shape.kind == Kind::Else ? "else" : "end";
-    const auto block = innermost(false);
-    if (block == blocks_.end()) {
-      Error("\"" + what + "\" without an open \"if\" (Unknown Command \"" + what + "\")");
+    if (ifs_.empty()) {
+      Error(shape.head,
+            "\"" + what + "\" without an open \"if\" (Unknown Command \"" + what + "\")");
       return;
     }
-    if (blocks_.back().loop)
-      Warning("\"" + what + "\" belongs to the \"if\" of line " + std::to_string(block->line) +
-              ", but the \"repeat\" of line " + std::to_string(blocks_.back().line) +
-              " inside it is still open");
+    OpenIf& block = ifs_.back();
+    if (loopInside)
+      Warning(shape.head, "\"" + what + "\" belongs to the \"if\" of line " +
+                              std::to_string(block.line) + ", but the \"repeat\" of line " +
+                              std::to_string(loops_.back().line) + " inside it is still open");
     if (shape.kind == Kind::Else) {
-      if (block->sawElse)
-        Warning("a second \"else\" for the \"if\" of line " + std::to_string(block->line) +
-                ": it turns the branches round once more");
-      block->sawElse = true;
+      if (block.sawElse)
+        Warning(shape.head, "a second \"else\" for the \"if\" of line " +
+                                std::to_string(block.line) +
+                                ": it turns the branches round once more");
+      block.sawElse = true;
     } else {
-      blocks_.erase(block);
+      ifs_.pop_back();
     }
-  } else if (word == "repeat") {
-    blocks_.push_back({true, line_});
-    if (count(true) == kLoopCapacity + 1)
-      Error("more than " + std::to_string(kLoopCapacity) +
-            " loops are open here (Too many nested loops)");
-  } else if (word == "until") {
-    const auto block = innermost(true);
-    if (block == blocks_.end()) {
-      Error("\"until\" without an open \"repeat\" (Until without repeat)");
+  } else if (check == LineCheck::LoopStart) {
+    loops_.push_back({line_, At(shape.head)});
+    if (loops_.size() == kLoopCapacity + 1)
+      Error(shape.head, "more than " + std::to_string(kLoopCapacity) +
+                            " loops are open here (Too many nested loops)");
+  } else if (check == LineCheck::LoopEnd) {
+    if (loops_.empty()) {
+      Error(shape.head, "\"until\" without an open \"repeat\" (Until without repeat)");
       return;
     }
-    if (!blocks_.back().loop)
-      Warning("\"until\" closes the \"repeat\" of line " + std::to_string(block->line) +
-              ", but the \"if\" of line " + std::to_string(blocks_.back().line) +
-              " inside the loop is still open");
-    blocks_.erase(block);
+    if (!loopInside)
+      Warning(shape.head, "\"until\" closes the \"repeat\" of line " +
+                              std::to_string(loops_.back().line) + ", but the \"if\" of line " +
+                              std::to_string(ifs_.back().line) + " inside the loop is still open");
+    loops_.pop_back();
   }
 }
 
 void Checker::CheckUnknownCommand(const LineShape& shape) {
   const std::string word = Quoted(LowerAscii(shape.head));
+  const size_t tab = shape.head.find('\t');
   if (shape.line.front() == '\t') {
-    Error("unknown command " + word + ": the line starts with a tab, and only spaces are blanks");
-  } else if (shape.head.find('\t') != std::string_view::npos) {
-    Error("unknown command " + word + ": a tab is no blank, only a space ends the command word");
+    // The blanks and tabs in front of the word, each tab as two spaces.
+    const size_t end = shape.line.find_first_not_of(" \t");
+    const std::string_view indent = shape.line.substr(0, end);
+    std::string spaces;
+    for (char c : indent) spaces += c == '\t' ? "  " : " ";
+    Error(shape.head,
+          "unknown command " + word + ": the line starts with a tab, and only spaces are blanks",
+          Replace("Indent with spaces", indent, spaces));
+  } else if (tab != std::string_view::npos) {
+    Error(shape.head,
+          "unknown command " + word + ": a tab is no blank, only a space ends the command word",
+          Replace("Put a space for the tab", shape.head.substr(tab, 1), " "));
   } else if (shape.head.empty()) {
-    Error("unknown command " + word + ": a line starts with a command word, not with \"(\"");
+    Error(shape.line.substr(0, 1),
+          "unknown command " + word + ": a line starts with a command word, not with \"(\"");
   } else {
-    Error("unknown command " + word);
+    Error(shape.head, "unknown command " + word);
   }
 }
 
 void Checker::CheckAssignment(const LineShape& shape) {
   if (const auto torn = TornCall(shape.line, '=')) {
-    Error("the \"=\" inside " + Quoted(*torn) +
-          " cuts the assignment: write the value in double quotes");
+    // The value whole: everything after the first "=".
+    const std::string_view value = TrimSpaces(
+        shape.line.substr(static_cast<size_t>(shape.fields[2].data() - shape.line.data())));
+    Error(*torn,
+          "the \"=\" inside " + Quoted(*torn) +
+              " cuts the assignment: write the value in double quotes",
+          Replace("Write the value in double quotes", value, "\"" + std::string(value) + "\""));
     return;
   }
-  if (FieldCount(shape.line, '=') > 2)
-    Warning("the text after the second \"=\" is not part of the value " + Quoted(shape.fields[2]) +
-            ": write the value in double quotes");
+  if (TallyFields(shape.line, '=').fields > 2) {
+    const std::string_view value = shape.fields[2];
+    Warning(shape.line.substr(static_cast<size_t>(value.data() - shape.line.data())),
+            "the text after the second \"=\" is not part of the value " + Quoted(value) +
+                ": write the value in double quotes");
+  }
   Evaluated(shape.fields[2]);
 }
 
 // The fields of a command line prepared in the row's order: trimmed, unquoted (which can
-// fail) and evaluated (each evaluated text read as the evaluator reads it).
+// fail) and evaluated (each evaluated text checked as the run compiles it); then what the
+// row asks of the line.
 void Checker::CheckCommand(const LineShape& shape) {
   const CommandRow& row = *shape.row;
-  if (ControlKindOf(row)) return;  // read in the first pass
+  if (row.check == LineCheck::Control) return;  // read in the first pass
   const std::string_view text = ArgumentText(row, shape.line, shape.head);
+  const std::string word(row.word);
   bool evaluate = true;
   if (row.separator != 0) {
     if (const auto torn = TornCall(text, row.separator)) {
       const std::string cut = row.separator == ',' ? "commas" : "blanks";
-      Error("the " + cut + " of " + Quoted(*torn) + " cut the fields of \"" +
-            std::string(row.word) + "\": assign the call to a variable first (%V = " +
-            std::string(*torn) + ") and write the variable here");
+      std::optional<Fix> fix;
+      if (const std::optional<char> v = FreeVariable()) {
+        // The call goes to a line of its own before this one, the variable in its place.
+        const std::string variable = std::string("%") + *v;
+        const std::string_view indent =
+            stored_.substr(0, static_cast<size_t>(trimmed_.data() - stored_.data()));
+        const size_t at = static_cast<size_t>(torn->data() - trimmed_.data());
+        std::string line = variable + " = " + std::string(*torn);
+        line += LineBreak();
+        line += indent;
+        line += std::string(trimmed_.substr(0, at)) + variable +
+                std::string(trimmed_.substr(at + torn->size()));
+        fix = Replace("Assign the call to " + variable + " first", trimmed_, line);
+      }
+      Error(*torn,
+            "the " + cut + " of " + Quoted(*torn) + " cut the fields of \"" + word +
+                "\": assign the call to a variable first (%V = " + std::string(*torn) +
+                ") and write the variable here",
+            std::move(fix));
       evaluate = false;
     }
   }
-  PreparedFields args;
+  PerField<std::string_view> field{};
   PerField<bool> known{};
   bool quotesFailed = false;
   for (int f = 1; f <= row.fieldCount; ++f) {
-    args.field[f] = std::string(shape.fields[f]);
-    known[f] = true;
+    field[static_cast<size_t>(f)] = shape.fields[static_cast<size_t>(f)];
+    known[static_cast<size_t>(f)] = true;
   }
   for (const Prepare& step : row.steps) {
-    std::string& field = args.field[step.field];
-    if (!known[step.field]) continue;
+    const auto f = static_cast<size_t>(step.field);
+    std::string_view& value = field[f];
+    if (!known[f]) continue;
     switch (step.step) {
-      case Step::Trim: field = std::string(TrimSpaces(field)); break;
-      case Step::Unquote: try { field = StripQuotes(in_, field);
-        } catch (const ScriptError&) {
-          Error("field " + std::to_string(step.field) + " of \"" + std::string(row.word) +
-                "\" has a double quote at one end only (Quotation error): " +
-                EscapeTranscript(TrimSpaces(field)));
-          known[step.field] = false;
+      case Step::Trim: value = TrimSpaces(value); break;
+      case Step::Unquote:
+        if (const std::optional<std::string_view> unquoted = TryUnquoted(value)) {
+          value = *unquoted;
+        } else {
+          Error(TrimSpaces(value), "field " + std::to_string(step.field) + " of \"" + word +
+                                       "\" has a double quote at one end only (Quotation error): " +
+                                       EscapeTranscript(TrimSpaces(value)));
+          known[f] = false;
           quotesFailed = true;
         }
         break;
       case Step::Evaluate:
         if (!evaluate) {
-          known[step.field] = false;
-        } else if (const auto value = Evaluated(field)) {
-          field = *value;
+          known[f] = false;
+        } else if (const std::optional<std::string_view> result = Evaluated(value)) {
+          value = *result;
         } else {
-          known[step.field] = false;
+          known[f] = false;
         }
         break;
     }
   }
-  if (row.separator == ',' && !quotesFailed && HasOddQuotes(text))
-    Warning("an unbalanced double quote: the commas after it cut no fields of \"" +
-            std::string(row.word) + "\"");
+  const FieldTally tally = row.separator == ',' ? TallyFields(text, ',') : FieldTally{};
+  if (row.separator == ',' && !quotesFailed && tally.openQuote)
+    Warning(text,
+            "an unbalanced double quote: the commas after it cut no fields of \"" + word + "\"");
+  // A dialog subcommand reads fields of its own.
+  if (row.separator == ',' && row.check != LineCheck::Dialog &&
+      tally.fields > static_cast<size_t>(row.fieldCount))
+    Warning(text, "\"" + word + "\" reads " + std::to_string(row.fieldCount) +
+                      " fields; the text after its " + Ordinal(row.fieldCount) +
+                      " comma is ignored (a text with commas is written in double quotes)");
 
-  const std::string_view word = row.word;
-  if (row.separator == ',' && word != "dialog" && FieldCount(text, ',') > row.fieldCount)
-    Warning("\"" + std::string(word) + "\" reads " + std::to_string(row.fieldCount) +
-            " fields; the text after its " + Ordinal(row.fieldCount) +
-            " comma is ignored (a text with commas is written in double quotes)");
-
-  if (word == "dialog") {
-    for (int f = 1; f <= row.fieldCount; ++f)
-      if (!known[f]) evaluate = false;
-    const std::string sub = LowerAscii(args.field[1]);
-    const auto& subs = DialogSubcommands();
-    const auto it = std::find_if(subs.begin(), subs.end(),
-                                 [&sub](const DialogSubcommand& s) { return s.word == sub; });
-    if (it != subs.end() && FieldCount(text, ',') > it->fields)
-      Warning("\"dialog " + sub + "\" reads " + std::to_string(it->fields) +
-              " fields; the text after its " + Ordinal(it->fields) +
-              " comma is ignored (a text with commas is written in double quotes)");
-    if (!quotesFailed) CheckDialog(args, evaluate);
-  } else if (word == "list") {
-    if (known[1] && known[2]) CheckList(args, known[3]);
-    if (LowerAscii(args.field[2]) == "loadfile" && known[3] && !Beside(TrimSpaces(args.field[3])))
-      Warning("the file " + Quoted(TrimSpaces(args.field[3])) +
-              " is not beside the script, and \"loadfile\" fails with \"Cannot open file\" "
-              "unless the script makes it first");
-  } else if ((word == "if" || word == "until") && known[1]) {
-    // A condition known without running must be one of the two truth values.
-    const std::string& condition = args.field[1];
-    if (word == "if" && !IsNumericText(condition)) {
-      Error("the condition " + Quoted(condition) +
-            " is no truth value, -10 or -1 (IF requires boolean condition)");
-    } else {
+  switch (row.check) {
+    case LineCheck::Dialog: {
+      for (int f = 1; f <= row.fieldCount; ++f)
+        if (!known[static_cast<size_t>(f)]) evaluate = false;
+      const std::string sub = LowerAscii(field[1]);
+      const auto& subs = DialogSubcommands();
+      const auto it = std::find_if(subs.begin(), subs.end(),
+                                   [&sub](const DialogSubcommand& s) { return s.word == sub; });
+      if (it != subs.end() && tally.fields > static_cast<size_t>(it->fields))
+        Warning(text, "\"dialog " + sub + "\" reads " + std::to_string(it->fields) +
+                          " fields; the text after its " + Ordinal(it->fields) +
+                          " comma is ignored (a text with commas is written in double quotes)");
+      if (!quotesFailed) CheckDialog(text, field, evaluate);
+      break;
+    }
+    case LineCheck::List:
+      if (known[1] && known[2]) CheckList(field, known[3]);
+      if (LowerAscii(field[2]) == "loadfile" && known[3] && !Beside(TrimSpaces(field[3])))
+        Warning(TrimSpaces(field[3]),
+                "the file " + Quoted(TrimSpaces(field[3])) +
+                    " is not beside the script, and \"loadfile\" fails with \"Cannot open file\" "
+                    "unless the script makes it first");
+      break;
+    case LineCheck::Condition:
+    case LineCheck::LoopEnd: {
+      if (!known[1]) break;
+      // A condition known without running must be one of the two truth values.
+      const bool truth = row.check == LineCheck::Condition;
+      const std::string_view condition = field[1];
+      const std::string_view place = condition.empty() ? shape.head : condition;
+      if (truth && !IsNumericText(condition)) {
+        Error(place, "the condition " + Quoted(condition) +
+                         " is no truth value, -10 or -1 (IF requires boolean condition)");
+        break;
+      }
       try {
         const std::int32_t n = ToInteger(TrimSpaces(condition));
-        if (word == "if" && n != kTrue && n != kFalse)
-          Error("the condition " + Quoted(condition) +
-                " is no truth value, -10 or -1 (IF requires boolean condition)");
+        if (truth && n != kTrue && n != kFalse)
+          Error(place, "the condition " + Quoted(condition) +
+                           " is no truth value, -10 or -1 (IF requires boolean condition)");
       } catch (const PlatformError& error) {
-        Error("the condition of \"" + std::string(word) + "\": " + error.Message());
+        Error(place, "the condition of \"" + word + "\": " + error.Message());
       }
+      break;
     }
-  } else if (word == "break") {
-    const auto loops =
-        std::count_if(blocks_.begin(), blocks_.end(), [](const Block& b) { return b.loop; });
-    if (known[2]) {
-      const std::string& count = args.field[2];
-      if (!IsNumericText(count)) {
-        Error("the count of \"break\", " + Quoted(count) +
-              ", is not numeric (Break parameter not numeric)");
-      } else {
+    case LineCheck::LoopExit: {
+      const size_t loops = loops_.size();
+      if (known[2]) {
+        const std::string_view count = field[2];
+        const std::string_view place = count.empty() ? shape.head : count;
+        if (!IsNumericText(count)) {
+          Error(place, "the count of \"break\", " + Quoted(count) +
+                           ", is not numeric (Break parameter not numeric)");
+          break;
+        }
         try {
           const std::int32_t n = ToInteger(count);
           if (n < 1) {
-            Error("\"break " + count + "\" leaves no loop (Break parameter must be at least 1)");
-          } else if (n > loops) {
-            Error("\"break " + count + "\" leaves more loops than are open here (" +
-                  std::to_string(loops) + ")");
+            Error(place, "\"break " + std::string(count) +
+                             "\" leaves no loop (Break parameter must be at least 1)");
+          } else if (static_cast<size_t>(n) > loops) {
+            Error(place, "\"break " + std::string(count) +
+                             "\" leaves more loops than are open here (" + std::to_string(loops) +
+                             ")");
           }
         } catch (const PlatformError& error) {
-          Error("the count of \"break\": " + error.Message());
+          Error(place, "the count of \"break\": " + error.Message());
         }
+      } else if (loops == 0) {
+        Error(shape.head,
+              "\"break\" outside a loop (Break parameter must not exceed nested loops)");
       }
-    } else if (loops == 0) {
-      Error("\"break\" outside a loop (Break parameter must not exceed nested loops)");
+      break;
     }
-  } else if (word.starts_with("run") && known[1]) {
-    // A program or document named with a directory part is looked for from the current
-    // directory; a URL and a name without directory part (found on PATH) are not files here.
-    const std::string_view file = TrimSpaces(args.field[1]);
-    const size_t colon = file.find(':');
-    const bool url =
-        colon != std::string_view::npos && colon >= 2 && file.find_first_of(kSlashes) > colon;
-    const bool hasDirectory = file.find_first_of(kSlashes) != std::string::npos;
-    if (!url && hasDirectory && !Beside(file))
-      Warning("the file " + Quoted(file) + " is not beside the script: \"" + std::string(word) +
-              "\" then starts nothing and says nothing");
-  } else if (word == "file") {
-    if (LowerAscii(args.field[1]) == "copy" && known[2] && !Beside(TrimSpaces(args.field[2])))
-      Warning("the file " + Quoted(TrimSpaces(args.field[2])) +
-              " is not beside the script: \"file copy\" fails unless the script makes it first");
-  } else if (word == "directory") {
-    // Relative names after a change of directory are looked for elsewhere.
-    if (LowerAscii(args.field[1]) == "change") directoryChanged_ = true;
+    case LineCheck::Launch: {
+      if (!known[1]) break;
+      // A program or document named with a directory part is looked for from the current
+      // directory; a URL and a name without directory part (found on PATH) are not files
+      // here.
+      const std::string_view file = TrimSpaces(field[1]);
+      const size_t colon = file.find(':');
+      const bool url =
+          colon != std::string_view::npos && colon >= 2 && file.find_first_of(kSlashes) > colon;
+      const bool hasDirectory = file.find_first_of(kSlashes) != std::string_view::npos;
+      if (!url && hasDirectory && !Beside(file))
+        Warning(file, "the file " + Quoted(file) + " is not beside the script: \"" + word +
+                          "\" then starts nothing and says nothing");
+      break;
+    }
+    case LineCheck::File:
+      if (LowerAscii(field[1]) == "copy" && known[2] && !Beside(TrimSpaces(field[2])))
+        Warning(TrimSpaces(field[2]),
+                "the file " + Quoted(TrimSpaces(field[2])) +
+                    " is not beside the script: \"file copy\" fails unless the script makes it "
+                    "first");
+      break;
+    case LineCheck::Directory:
+      // Relative names after a change of directory are looked for elsewhere.
+      if (LowerAscii(field[1]) == "change") directoryChanged_ = true;
+      break;
+    case LineCheck::IniFile:
+      // A write needs an open ini file, which an "inifile open" above it, or in any section
+      // that a click may have run before, has named.
+      if (LowerAscii(field[1]) == "write" &&
+          !(firstIniOpen_ && (*firstIniOpen_ < line_ || (firstLabel_ && line_ > *firstLabel_))))
+        Error(shape.head, "no \"inifile open\" can have run before this line (" +
+                              Plain(queries::kNoIniFile) + ")");
+      break;
+    default: break;
   }
 }
 
-void Checker::CheckDialog(const PreparedFields& args, bool evaluate) {
-  const std::string sub = LowerAscii(args.field[1]);
+void Checker::CheckDialog(std::string_view text, const PerField<std::string_view>& field,
+                          bool evaluate) {
+  const std::string sub = LowerAscii(field[1]);
   const auto& subs = DialogSubcommands();
   const auto it = std::find_if(subs.begin(), subs.end(),
                                [&sub](const DialogSubcommand& s) { return s.word == sub; });
   if (it == subs.end()) {
-    Error("unknown dialog subcommand " + Quoted(sub));
+    Error(field[1].empty() ? text : field[1], "unknown dialog subcommand " + Quoted(sub));
     return;
   }
   const DialogSubcommand& row = *it;
   if (row.window != nullptr) {
-    if (sub == "title" && LooksEvaluated(args.field[2]))
-      Warning("\"dialog title\" is not evaluated, so the caption shows " + Quoted(args.field[2]) +
-              " as written; the \"title\" command evaluates it");
+    if (sub == "title" && LooksEvaluated(field[2]))
+      Warning(field[2], "\"dialog title\" is not evaluated, so the caption shows " +
+                            Quoted(field[2]) + " as written; the \"title\" command evaluates it");
     if (sub != "create") return;
     // "create" is carried out on the window without a display: it words its own errors,
     // and its frame tells the client area of the first run.
+    std::array<std::string, kMaxFields + 1> fields;
+    for (size_t f = 1; f < fields.size(); ++f) fields[f] = std::string(field[f]);
     try {
-      DialogCommand(in_, args.field);
+      DialogCommand(in_, fields);
       if (!firstLabel_ || line_ < *firstLabel_) windowLine_ = line_;
     } catch (const ScriptError& error) {
-      Error(Plain(error.Message()));
+      Error(text, Plain(error.Message()));
     } catch (const PlatformError& error) {
-      Error("dialog create: " + error.Message());
+      Error(text, "dialog create: " + error.Message());
     }
     return;
   }
-  const std::string name(TrimSpaces(args.field[2]));
-  if (name.empty() || (row.needsValue && args.field[3].empty())) {
-    Error(Plain(row.missing));
+  const std::string_view name = TrimSpaces(field[2]);
+  if (name.empty() || (row.needsValue && field[3].empty())) {
+    Error(text, Plain(row.missing));
     return;
   }
   // A control is reached when some creation line of the script makes one of the kinds the
   // subcommand searches with that name.
-  const std::string key = LowerAscii(name);
-  bool reached = false;
   const ControlLineInfo* other = nullptr;
-  for (const ControlLineInfo& control : controls_) {
-    if (LowerAscii(control.name) != key) continue;
-    if (std::find(row.kinds.begin(), row.kinds.end(), control.kind) != row.kinds.end()) {
-      reached = true;
-    } else {
-      other = &control;
-    }
-  }
-  if (!reached) {
+  if (!Reaches(LowerAscii(name), row.kinds, other)) {
     std::string message = "no control named " + Quoted(name) + " that \"dialog " + sub +
                           "\" reaches (" + Plain(row.notFound) + " " + Quoted(name) + " not found)";
     if (other != nullptr)
       message += ": the " + std::string(kKindWords[static_cast<int>(other->kind)]) + " of line " +
                  std::to_string(other->line) + " is of a kind it does not reach";
-    Error(message);
+    Error(name, message);
   }
-  if (row.needsValue && evaluate) Evaluated(args.field[3]);
+  if (row.needsValue && evaluate) Evaluated(field[3]);
 }
 
 // "create" makes a named list; the target of every other list subcommand is a combo box, a
 // list box or a named list that some line of the script makes.
-void Checker::CheckList(const PreparedFields& args, bool optionKnown) {
-  const std::string sub = LowerAscii(args.field[2]);
+void Checker::CheckList(const PerField<std::string_view>& field, bool optionKnown) {
+  const std::string sub = LowerAscii(field[2]);
   if (sub == "create") {
     // The list is made in the list table, which tells a full table or an unknown option.
     try {
-      ListCommand(in_, args.field[1], sub, optionKnown ? args.field[3] : "", "");
+      ListCommand(in_, field[1], sub, optionKnown ? field[3] : "", "");
     } catch (const ScriptError& error) {
-      Error("\"list create\": " + Plain(error.Message()));
+      Error(optionKnown && !TrimSpaces(field[3]).empty() ? TrimSpaces(field[3]) : field[1],
+            "\"list create\": " + Plain(error.Message()));
     }
     return;
   }
-  const std::string name(TrimSpaces(args.field[1]));
+  const std::string_view name = TrimSpaces(field[1]);
   const std::string key = LowerAscii(name);
   if (lists_.count(key) != 0) return;
-  for (const ControlLineInfo& control : controls_)
-    if ((control.kind == ControlKind::ListBox || control.kind == ControlKind::Combo) &&
-        LowerAscii(control.name) == key)
-      return;
-  Error("no list, list box or combo box named " + Quoted(name) + " is made anywhere (List " +
-        Quoted(name) + " does not exist)");
+  static constexpr std::array<ControlKind, 2> kItemControls = {ControlKind::ListBox,
+                                                               ControlKind::Combo};
+  const ControlLineInfo* other = nullptr;
+  if (Reaches(key, kItemControls, other)) return;
+  Error(name, "no list, list box or combo box named " + Quoted(name) + " is made anywhere (List " +
+                  Quoted(name) + " does not exist)");
 }
 
-std::optional<std::string> Checker::Evaluated(std::string_view text) {
-  std::string_view s;
+// --- the evaluated texts ---
+
+std::optional<std::string_view> Checker::Evaluated(std::string_view text) {
   try {
-    s = Unquoted(in_, text);
-  } catch (const ScriptError&) {
-    Error("a text with a double quote at one end only (Quotation error): " +
-          EscapeTranscript(TrimSpaces(text)));
+    Walk(code_.CompilePieces(text), text);
+    return value_;
+  } catch (const ScriptError& error) {
+    // The guard of the stack: the calls nest deeper than the evaluation goes.
+    texts_.clear();
+    calls_.clear();
+    Error(TrimSpaces(text), "the calls in this text nest too deeply to be evaluated (" +
+                                Plain(error.Message()) + ")");
     return std::nullopt;
   }
-  bool known = true;
-  int depth = 0;  // parentheses of the plain text around the calls
-  bool afterCall = false;
-  std::string lastCall;
-  size_t i = 0;
-  while (i < s.size()) {
-    const char c = s[i];
-    if (c == '%' && i > 0 && s[i - 1] == '\\' && i + 1 < s.size()) {
-      // A "\" keeps the "%" as text: a path such as %D\%F loses its second reference.
-      kept_.emplace_back(line_, std::string(s.substr(i + 1, 1)));
-    }
-    if (c == '%' && (i == 0 || s[i - 1] != '\\')) {
-      reads_.emplace_back(line_, std::string(i + 1 < s.size() ? s.substr(i + 1, 1) : ""));
-      known = false;
-      afterCall = false;
-      i += 2;
-      continue;
-    }
-    if (c == '@') {
-      known = false;
-      const std::string_view rest = s.substr(i);
-      const std::string_view name = HeadWord(rest);
-      const std::string_view after = rest.substr(name.size());
-      const FunctionRow* row = FindFunction(name);
-      std::optional<std::string_view> group;
-      try {
-        group = ParenGroup(in_, after);
-      } catch (const ScriptError&) {
-      }
-      const bool opens = !TrimSpaces(after).empty() && TrimSpaces(after).front() == '(';
-      if (row == nullptr) {
-        if (group && opens) {
-          Error("unknown function " + Quoted(LowerAscii(name)) +
-                " (every \"@\" starts a call: write @chr(64) for a literal \"@\")");
-        } else {
-          Error("a literal \"@\": " + Quoted(name) +
-                " is no call, but every \"@\" starts one; write @chr(64) for \"@\"");
-        }
-        return std::nullopt;
-      }
-      if (!opens) {
-        Error(LowerAscii(name) + " is written without its parentheses: " + LowerAscii(name) +
-              "(...) (Syntax error - too few/many parenthesis)");
-        return std::nullopt;
-      }
-      if (!group) {
-        Error("the \"(\" after " + LowerAscii(name) +
-              " is never closed (Syntax error - too few/many parenthesis)");
-        return std::nullopt;
-      }
-      CheckCall(*row, name, *group);
-      i += name.size() + after.find_first_not_of(' ') + group->size();
-      afterCall = true;
-      lastCall = std::string(name) + std::string(*group);
-      continue;
-    }
-    if (c == '(') ++depth;
-    if (c == ')') {
-      if (depth > 0) {
-        --depth;
-      } else if (afterCall) {
-        Warning("the \")\" after " + Quoted(lastCall) + " closes nothing and is shown as text");
-      }
-    }
-    afterCall = false;
-    ++i;
-  }
-  if (!known) return std::nullopt;
-  return std::string(s);
 }
 
-// A call checked against its row: the arguments cut from the group, how many the row uses,
-// each prepared as the row says (the evaluated ones read again), then the row's checks and
-// conversions on the arguments whose values are known without running.
-void Checker::CheckCall(const FunctionRow& row, std::string_view nameAsWritten,
-                        std::string_view group) {
-  const std::string name = LowerAscii(nameAsWritten);
-  const std::string_view whole = group.substr(1, group.size() - 2);
-  int used = 0;
-  for (const ArgSpec& arg : row.args) used = std::max(used, arg.field);
-  const int given = FieldCount(whole, ',');
-  if (used > 0) {
-    if (const auto torn = TornCall(whole, ',')) {
-      Error("the commas of " + Quoted(*torn) + " cut the arguments of " + name +
-            ": write it in double quotes (\"" + std::string(*torn) +
-            "\") or assign it to a variable first");
-      return;
-    }
-    if (given > used)
-      Warning(name + " uses " + std::to_string(used) + " argument" + (used == 1 ? "" : "s") +
-              "; the text after its " + Ordinal(used) + " comma is ignored");
-  } else if (row.args.empty() && !TrimSpaces(whole).empty()) {
-    Warning(name + " takes no argument; " + Quoted(TrimSpaces(whole)) + " is ignored");
-  }
+std::optional<std::string_view> Checker::KnownValue(std::string_view text) {
+  const PieceRange pieces = code_.CompilePieces(text);
+  for (std::uint32_t i = 0; i < pieces.count; ++i)
+    if (code_.PieceAt(pieces, i).kind != PieceView::Kind::Text) return std::nullopt;
+  return TryUnquoted(text);
+}
 
-  std::array<std::optional<std::string>, kMaxArgs> value;
-  std::array<bool, kMaxArgs> asWritten{};
-  std::array<bool, kMaxArgs> missing{};
-  const size_t count = row.args.size();
-  for (size_t i = 0; i < count; ++i) {
-    const ArgSpec& arg = row.args[i];
-    const std::string_view raw = arg.field == W ? whole : FieldAt(whole, ',', arg.field);
-    missing[i] = arg.field != W && arg.field > given;
-    std::string_view prepared = raw;
-    if (arg.prep == Prep::T) prepared = TrimSpaces(raw);
-    if (arg.prep == Prep::Q || arg.prep == Prep::QE) {
-      try {
-        prepared = Unquoted(in_, raw);
-      } catch (const ScriptError&) {
-        Error("the " + Ordinal(static_cast<int>(i) + 1) + " argument of " + name +
-              " has a double quote at one end only (Quotation error): " +
-              EscapeTranscript(TrimSpaces(raw)));
-        return;
+// Each level of nesting asks the stack before it goes deeper, and keeps the state of its text
+// and call off the stack, so that the walk goes as deep as the evaluation does.
+void Checker::Walk(PieceRange pieces, std::string_view text) {
+  GuardStack(in_);
+  BeginText(pieces, text);
+  while (const ArgumentView* argument = NextEvaluated()) Walk(argument->pieces, argument->text);
+}
+
+void Checker::BeginText(PieceRange pieces, std::string_view text) {
+  texts_.emplace_back();
+  texts_.back().text = text;
+  texts_.back().pieces = pieces;
+}
+
+const ArgumentView* Checker::NextEvaluated() {
+  TextState& text = texts_.back();
+  while (true) {
+    if (text.inCall) {
+      CallState& call = calls_.back();
+      // The argument walked last has left its value.
+      if (call.next > 0 && call.argument.evaluated) call.value[call.next - 1] = value_;
+      while (call.next < call.call.row->args.size()) {
+        const std::uint32_t index = call.next++;
+        call.argument = code_.ArgumentAt(call.call.call, index);
+        if (call.argument.evaluated) return &call.argument;
+        call.value[index] = call.argument.text;
+        call.asWritten[index] = LooksEvaluated(call.argument.text);
+      }
+      call.argument = {};
+      EndCall();
+      text.inCall = false;
+    }
+    if (text.next >= text.pieces.count || Meet(text) == Met::Fault) break;
+  }
+  value_ = text.known ? TryUnquoted(text.text) : std::nullopt;
+  texts_.pop_back();
+  return nullptr;
+}
+
+Met Checker::Meet(TextState& state) {
+  const PieceView piece = code_.PieceAt(state.pieces, state.next++);
+  const std::string_view text = state.text;
+  if (piece.kind != PieceView::Kind::Text) state.known = false;
+  switch (piece.kind) {
+    case PieceView::Kind::Text: CheckText(piece, text, state); break;
+    case PieceView::Kind::Variable:
+      reads_.push_back({line_, At(piece.place), piece.named, piece.variable});
+      break;
+    case PieceView::Kind::Fault: CheckFault(piece, text); return Met::Fault;
+    case PieceView::Kind::Call: {
+      state.afterCall = true;
+      state.lastCall = piece;
+      calls_.emplace_back();
+      calls_.back().call = piece;
+      if (!BeginCall(calls_.back())) {
+        calls_.pop_back();
+        return Met::Piece;
+      }
+      state.inCall = true;
+      return Met::Call;
+    }
+  }
+  state.afterCall = false;
+  return Met::Piece;
+}
+
+void Checker::CheckText(const PieceView& piece, std::string_view text, TextState& state) {
+  {
+    {
+      const std::string_view s = piece.place;
+      const std::string_view whole = TryUnquoted(text).value_or(text);
+      const char* const end = whole.data() + whole.size();
+      for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '%' && s.data() + i + 1 < end) {
+          // A "%" in plain text follows a "\", which keeps it as text: a path such as
+          // %D\%F loses its second reference.
+          kept_.push_back(
+              {line_, At(std::string_view(s.data() + i - 1, 3)), true, s.data()[i + 1]});
+        } else if (c == '(') {
+          ++state.depth;
+        } else if (c == ')') {
+          // A ")" right after a call that no "(" of the plain text opened.
+          if (state.depth > 0) {
+            --state.depth;
+          } else if (i == 0 && state.afterCall) {
+            const PieceView& call = state.lastCall;
+            Warning(s.substr(0, 1),
+                    "the \")\" after " +
+                        Quoted(std::string(call.name) + "(" + std::string(call.arguments) + ")") +
+                        " closes nothing and is shown as text");
+          }
+        }
       }
     }
-    if (arg.prep == Prep::E || arg.prep == Prep::QE) {
-      value[i] = Evaluated(prepared);
-    } else {
-      value[i] = std::string(prepared);
-      asWritten[i] = LooksEvaluated(prepared);
-    }
   }
+}
 
-  // The checks in their order, then the conversions: the first that fails stops the run.
+void Checker::CheckFault(const PieceView& piece, std::string_view text) {
+  if (piece.fault == FaultKind::Quotation) {
+    if (piece.argument < 0) {
+      Error(TrimSpaces(text), "a text with a double quote at one end only (Quotation error): " +
+                                  EscapeTranscript(TrimSpaces(text)));
+    } else {
+      Error(TrimSpaces(piece.faultText),
+            "the " + Ordinal(piece.argument + 1) + " argument of " + LowerAscii(piece.name) +
+                " has a double quote at one end only (Quotation error): " +
+                EscapeTranscript(TrimSpaces(piece.faultText)));
+    }
+    return;
+  }
+  const std::string name = LowerAscii(piece.name);
+  if (FindFunction(piece.name) == nullptr) {
+    if (piece.fault == FaultKind::UnknownFunction) {
+      Error(piece.name, "unknown function " + Quoted(name) +
+                            " (every \"@\" starts a call: write @chr(64) for a literal \"@\")");
+    } else {
+      Error(piece.name,
+            "a literal \"@\": " + Quoted(piece.name) +
+                " is no call, but every \"@\" starts one; write @chr(64) for \"@\"",
+            Replace("Write @chr(64) for the \"@\"", piece.name.substr(0, 1), "@chr(64)"));
+    }
+  } else if (!piece.opens) {
+    Error(piece.name, name + " is written without its parentheses: " + name +
+                          "(...) (Syntax error - too few/many parenthesis)");
+  } else {
+    Error(piece.place,
+          "the \"(\" after " + name + " is never closed (Syntax error - too few/many parenthesis)");
+  }
+}
+
+// What the argument text of a call tells before its arguments are walked: the commas of a
+// call inside it that cut it, the arguments it gives beyond those its row uses, or text for a
+// row that takes none.
+bool Checker::BeginCall(CallState& state) {
+  const PieceView& call = state.call;
+  const FunctionRow& row = *call.row;
+  const std::string name = LowerAscii(call.name);
+  const std::string_view whole = call.arguments;
+  int used = 0;
+  for (const ArgSpec& arg : row.args) used = std::max(used, arg.field);
+  if (used > 0) {
+    const FieldTally tally = TallyFields(whole, ',');
+    state.given = tally.fields;
+    state.openQuote = tally.openQuote;
+    if (const auto torn = TornCall(whole, ',')) {
+      Error(*torn,
+            "the commas of " + Quoted(*torn) + " cut the arguments of " + name +
+                ": write it in double quotes (\"" + std::string(*torn) +
+                "\") or assign it to a variable first",
+            Replace("Write the call in double quotes", *torn, "\"" + std::string(*torn) + "\""));
+      return false;
+    }
+    if (state.given > static_cast<size_t>(used))
+      Warning(call.place, name + " uses " + std::to_string(used) + " argument" +
+                              (used == 1 ? "" : "s") + "; the text after its " + Ordinal(used) +
+                              " comma is ignored");
+  } else if (row.args.empty() && !TrimSpaces(whole).empty()) {
+    Warning(TrimSpaces(whole),
+            name + " takes no argument; " + Quoted(TrimSpaces(whole)) + " is ignored");
+  }
+  for (size_t i = 0; i < row.args.size(); ++i)
+    state.missing[i] =
+        row.args[i].field != W && static_cast<size_t>(row.args[i].field) > state.given;
+  return true;
+}
+
+// The row's checks in their order, then the conversions, on the arguments whose values are
+// known without running: the first that fails stops the run.
+void Checker::EndCall() {
+  CheckArguments(calls_.back());
+  calls_.pop_back();
+}
+
+void Checker::CheckArguments(const CallState& state) {
+  const PieceView& call = state.call;
+  const FunctionRow& row = *call.row;
+  const std::string name = LowerAscii(call.name);
+  const size_t count = row.args.size();
   int required = 0;
   for (const ArgSpec& arg : row.args)
     if (!arg.optional) required = std::max(required, arg.field);
@@ -926,102 +1226,205 @@ void Checker::CheckCall(const FunctionRow& row, std::string_view nameAsWritten,
                                   : Ordinal(static_cast<int>(i) + 1) + " argument";
   };
   const auto note = [&](size_t i) {
-    if (asWritten[i]) return " (" + name + " takes " + Quoted(*value[i]) + " as written)";
-    if (missing[i]) return " (" + name + " needs " + std::to_string(required) + " arguments)";
+    if (state.asWritten[i])
+      return " (" + name + " takes " + Quoted(*state.value[i]) + " as written)";
+    if (state.missing[i]) return " (" + name + " needs " + std::to_string(required) + " arguments)";
     return std::string();
   };
   bool failed = false;
   for (const CheckSpec& check : row.checks) {
     for (size_t i = 0; i < count && !failed; ++i) {
-      if ((check.args & (1u << i)) == 0 || !value[i] || CheckPasses(check, *value[i])) continue;
-      Error(Plain(check.message) + note(i));
+      if ((check.args & (1u << i)) == 0 || !state.value[i] || CheckPasses(check, *state.value[i]))
+        continue;
+      Error(call.place, Plain(check.message) + note(i));
       failed = true;
     }
   }
   for (size_t i = 0; i < count && !failed; ++i) {
-    if (!value[i]) continue;
+    if (!state.value[i]) continue;
     try {
       switch (row.args[i].conv) {
         case Conv::Text: break;
         case Conv::Integer:
-        case Conv::IntegerThenReal: ToInteger(*value[i]); break;
-        case Conv::Real: ParseReal(*value[i]); break;
+        case Conv::IntegerThenReal: ToInteger(*state.value[i]); break;
+        case Conv::Real: ParseReal(*state.value[i]); break;
       }
     } catch (const PlatformError& error) {
-      Error("the " + argument(i) + " of " + name + (missing[i] ? " is missing" : "") + ": " +
-            error.Message() + note(i));
+      Error(call.place, "the " + argument(i) + " of " + name +
+                            (state.missing[i] ? " is missing" : "") + ": " + error.Message() +
+                            note(i));
       failed = true;
     }
   }
   if (failed) return;
-  if (used > 0 && HasOddQuotes(whole))
-    Warning("an unbalanced double quote in the arguments of " + name +
-            ": the commas after it cut none");
+  int used = 0;
+  for (const ArgSpec& arg : row.args) used = std::max(used, arg.field);
+  if (used > 0 && state.openQuote)
+    Warning(call.arguments, "an unbalanced double quote in the arguments of " + name +
+                                ": the commas after it cut none");
   for (size_t i = 0; i < count; ++i) {
-    if (asWritten[i])
-      Warning(name + " takes its " + argument(i) + " as written: " + Quoted(*value[i]) +
-              " is not evaluated");
+    if (state.asWritten[i])
+      Warning(call.place, name + " takes its " + argument(i) +
+                              " as written: " + Quoted(*state.value[i]) + " is not evaluated");
   }
-  if (given < required)
-    Warning(name + " needs " + std::to_string(required) + " arguments; " +
-            (given == 0 ? std::string("none is")
-                        : std::to_string(given) + (given == 1 ? " is" : " are")) +
-            " given");
+  if (used > 0 && state.given < static_cast<size_t>(required))
+    Warning(call.place, name + " needs " + std::to_string(required) + " arguments; " +
+                            (state.given == 0 ? std::string("none is")
+                                              : std::to_string(state.given) +
+                                                    (state.given == 1 ? " is" : " are")) +
+                            " given");
+  CheckReads(call, state);
 }
+
+void Checker::CheckReads(const PieceView& call, const CallState& state) {
+  const FunctionRow& row = *call.row;
+  const std::string name = LowerAscii(call.name);
+  if (row.reads.iniFile &&
+      !(firstIniOpen_ && (*firstIniOpen_ < line_ || (firstLabel_ && line_ > *firstLabel_))))
+    Error(call.place, "no \"inifile open\" can have run before this line, so " + name +
+                          " has no file to read (" + Plain(queries::kNoIniFile) + ")");
+  // A name taken as written that looks evaluated is told as such already.
+  const queries::NameSearch* search = row.reads.names;
+  if (search == nullptr || !state.value[0] || state.asWritten[0]) return;
+  const std::string_view target = TrimSpaces(*state.value[0]);
+  if (target.empty()) {
+    Error(call.place, Plain(search->empty));
+    return;
+  }
+  const std::string key = LowerAscii(target);
+  if (search->lists && lists_.count(key) != 0) return;
+  const ControlLineInfo* other = nullptr;
+  if (Reaches(key, search->kinds, other)) return;
+  // What the function finds, by kind.
+  std::string what;
+  if (search->kinds.size() > 1) {
+    what = "control";
+  } else if (search->kinds.size() == 1) {
+    what = search->lists ? "list box or list" : "list box";
+  } else {
+    what = "list";
+  }
+  std::string message = "no " + what + " named " + Quoted(target) + " that " + name + " reaches (" +
+                        Plain(search->before) + Quoted(target) + std::string(search->after) + ")";
+  if (other != nullptr)
+    message += ": the " + std::string(kKindWords[static_cast<int>(other->kind)]) + " of line " +
+               std::to_string(other->line) + " is of a kind it does not reach";
+  Error(state.value[0]->empty() ? call.place : target, message);
+}
+
+bool Checker::LooksEvaluated(std::string_view text) {
+  const PieceRange pieces = code_.CompilePieces(text);
+  for (std::uint32_t i = 0; i < pieces.count; ++i) {
+    const PieceView piece = code_.PieceAt(pieces, i);
+    if (piece.kind == PieceView::Kind::Call) return true;
+    const char name = LowerAsciiChar(piece.variable);
+    if (piece.kind == PieceView::Kind::Variable && piece.named && name >= 'a' && name <= 'z')
+      return true;
+  }
+  return false;
+}
+
+std::optional<std::string_view> Checker::TornCall(std::string_view text, char separator) {
+  if (text.find('@') == std::string_view::npos) return std::nullopt;
+  // Where the fields end, but the last.
+  std::vector<const char*> cuts;
+  ForEachField(text, separator, [&cuts](std::string_view field) {
+    cuts.push_back(field.data() + field.size());
+    return true;
+  });
+  if (cuts.size() < 2) return std::nullopt;
+  cuts.pop_back();
+  const PieceRange pieces = code_.CompilePieces(text);
+  size_t cut = 0;
+  for (std::uint32_t i = 0; i < pieces.count && cut < cuts.size(); ++i) {
+    const PieceView piece = code_.PieceAt(pieces, i);
+    if (piece.kind == PieceView::Kind::Fault) break;
+    if (piece.kind != PieceView::Kind::Call) continue;
+    const char* const begin = piece.place.data();
+    const char* const end = begin + piece.place.size();
+    while (cut < cuts.size() && cuts[cut] <= begin) ++cut;
+    if (cut < cuts.size() && cuts[cut] < end) return piece.place;
+  }
+  return std::nullopt;
+}
+
+// --- the script's names ---
 
 // A name that starts at a root or a drive is the machine's, not the package's.
 bool Checker::Beside(std::string_view name) {
   if (name.empty() || directoryChanged_) return true;
   if (kSlashes.find(name.front()) != std::string_view::npos) return true;
   if (name.size() >= 2 && name[1] == ':') return true;
+  const auto made = madeFiles_.find(LowerAscii(name));
+  if (made != madeFiles_.end() && made->second < line_) return true;
   return files_.Exists(directory_ + std::string(1, files_.PathDelimiters().front()) +
                        std::string(name));
+}
+
+bool Checker::Reaches(const std::string& key, std::span<const ControlKind> kinds,
+                      const ControlLineInfo*& other) const {
+  other = nullptr;
+  const auto lines = controlsByName_.find(key);
+  if (lines == controlsByName_.end()) return false;
+  for (size_t index : lines->second) {
+    const ControlLineInfo& control = controls_[index];
+    if (std::find(kinds.begin(), kinds.end(), control.kind) != kinds.end()) return true;
+    other = &control;
+  }
+  return false;
+}
+
+std::optional<char> Checker::FreeVariable() {
+  for (char c : kFreeVariables)
+    if (!VariableExists(in_, std::string_view(&c, 1))) return c;
+  return std::nullopt;
 }
 
 // --- after both passes ---
 
 void Checker::Finish() {
   if (!firstLabel_) window_ = toolkit_.Window().bounds;
-  for (const Block& block : blocks_) {
-    line_ = block.line;
-    Warning(block.loop ? "\"repeat\" without \"until\": its body runs once"
-                       : "\"if\" without \"end\"");
-  }
+  for (const OpenIf& block : ifs_)
+    Add(block.line, block.at, Severity::Warning, "\"if\" without \"end\"");
+  for (const OpenLoop& loop : loops_)
+    Add(loop.line, loop.at, Severity::Warning, "\"repeat\" without \"until\": its body runs once");
 
   // Labels and the buttons that run them.
   std::map<std::string, std::int32_t> labels;
-  for (size_t i = 0; i < shapes_.size(); ++i) {
-    if (shapes_[i].kind != LineShape::Kind::Label) continue;
-    line_ = LineOf(i);
-    const std::string_view label = shapes_[i].line.substr(1);
+  for (const LabelLine& line : labels_) {
+    const std::string_view label = std::string_view(line.text).substr(1);
     const std::string key = LowerAscii(label);
-    const auto [first, isNew] = labels.try_emplace(key, line_);
+    const auto [first, isNew] = labels.try_emplace(key, line.line);
     if (!isNew) {
-      Warning("a second label " + Quoted(shapes_[i].line) + " (the first is at line " +
+      Add(line.line, line.at, Severity::Warning,
+          "a second label " + Quoted(line.text) + " (the first is at line " +
               std::to_string(first->second) + "): a click runs both sections");
       continue;
     }
-    const bool named = std::any_of(controls_.begin(), controls_.end(), [&](const auto& c) {
-      return c.kind == ControlKind::Button && c.made && LowerAscii(c.name) == key;
-    });
+    bool named = false;
+    if (const auto controls = controlsByName_.find(key); controls != controlsByName_.end())
+      for (size_t index : controls->second)
+        named = named || (controls_[index].kind == ControlKind::Button && controls_[index].made);
     if (named) continue;
     std::string why;
     if (label.starts_with(' ')) why = ": the blank after \":\" is part of the name";
     if (label.find('\t') != std::string_view::npos) why = ": a tab is part of the name";
     if (why.empty() && TrimSpaces(label).find(' ') != std::string_view::npos)
       why = ": a label line holds the name alone";
-    Warning("no button is named " + Quoted(label) + ", so this section never runs" + why);
+    Add(line.line, line.at, Severity::Warning,
+        "no button is named " + Quoted(label) + ", so this section never runs" + why);
   }
   std::set<std::string> buttons;
   for (const ControlLineInfo& control : controls_) {
     if (control.kind != ControlKind::Button || !control.made) continue;
-    line_ = control.line;
     const std::string key = LowerAscii(control.name);
     if (!buttons.insert(key).second) continue;
     if (control.name.empty()) {
-      Warning("a button without a name runs the script from the top when it is clicked");
+      Add(control.line, control.at, Severity::Warning,
+          "a button without a name runs the script from the top when it is clicked");
     } else if (labels.count(key) == 0) {
-      Warning("button " + Quoted(control.name) + " has no label \":" + control.name +
+      Add(control.line, control.at, Severity::Warning,
+          "button " + Quoted(control.name) + " has no label \":" + control.name +
               "\": a click on it runs nothing");
     }
   }
@@ -1032,11 +1435,11 @@ void Checker::Finish() {
     for (const ControlLineInfo& control : controls_)
       if (control.line > *firstLabel_) below = control.line;
     if (below) {
-      line_ = *firstLabel_;
-      Warning(
-          "the first run ends at this label, but controls are created below it (the last "
-          "at line " +
-          std::to_string(*below) + "): they appear only when a button's run reaches them");
+      const LabelLine& first = labels_.front();
+      Add(first.line, first.at, Severity::Warning,
+          "the first run ends at this label, but controls are created below it (the last at "
+          "line " +
+              std::to_string(*below) + "): they appear only when a button's run reaches them");
     }
   }
 
@@ -1050,8 +1453,8 @@ void Checker::Finish() {
       if (b.left >= 0 && b.top >= 0 && std::int64_t{b.left} + b.width <= width &&
           std::int64_t{b.top} + b.height <= height)
         continue;
-      line_ = control.line;
-      Warning(std::string(kKindWords[static_cast<int>(control.kind)]) + " " + Quoted(control.name) +
+      Add(control.line, control.boundsAt, Severity::Warning,
+          std::string(kKindWords[static_cast<int>(control.kind)]) + " " + Quoted(control.name) +
               " (left " + std::to_string(b.left) + ", top " + std::to_string(b.top) + ", " +
               std::to_string(b.width) + " by " + std::to_string(b.height) +
               ") reaches outside the client area of " + std::to_string(width) + " by " +
@@ -1071,37 +1474,42 @@ void Checker::Finish() {
     if (!letter) continue;
     const auto [first, isNew] = mnemonics.try_emplace(*letter, &control);
     if (isNew || LowerAscii(first->second->name) == LowerAscii(control.name)) continue;
-    line_ = control.line;
-    Warning("the mnemonic \"&" + std::string(1, *letter) + "\" of " +
-            kKindWords[static_cast<int>(k)] + " " + Quoted(control.name) + " is also that of " +
+    Add(control.line, control.captionAt, Severity::Warning,
+        "the mnemonic \"&" + std::string(1, *letter) + "\" of " + kKindWords[static_cast<int>(k)] +
+            " " + Quoted(control.name) + " is also that of " +
             kKindWords[static_cast<int>(first->second->kind)] + " " + Quoted(first->second->name) +
             " (line " + std::to_string(first->second->line) + ")");
   }
 
   // A "\%" before the name of a variable: it was meant as a reference, most likely.
-  for (const auto& [line, name] : kept_) {
+  for (const Reference& kept : kept_) {
+    const std::string name(1, kept.name);
     if (!VariableExists(in_, name)) continue;
-    line_ = line;
-    Warning("\"\\%" + EscapeTranscript(name) +
-            "\" is no reference: a \"\\\" before \"%\" keeps both as " + "text; write @chr(92)%" +
-            EscapeTranscript(name) + " for a \"\\\" and the value of %" + EscapeTranscript(name));
+    const std::string escaped = EscapeTranscript(name);
+    Add(kept.line, kept.at, Severity::Warning,
+        "\"\\%" + escaped + "\" is no reference: a \"\\\" before \"%\" keeps both as text; write " +
+            "@chr(92)%" + escaped + " for a \"\\\" and the value of %" + escaped,
+        Fix{"Write @chr(92) for the \"\\\"", kept.at.column, 1, "@chr(92)"});
   }
 
   // Variables read that no line assigns.
-  for (const auto& [line, name] : reads_) {
+  for (const Reference& read : reads_) {
+    const std::string name = read.named ? std::string(1, read.name) : std::string();
     if (!name.empty() && VariableExists(in_, name)) continue;
-    line_ = line;
-    if (name.empty()) {
-      Error(
+    if (!read.named) {
+      Add(read.line, read.at, Severity::Error,
           "a \"%\" at the end of a text reads no variable (Variable \"\" not found); write "
-          "@chr(37) for a literal \"%\"");
+          "@chr(37) for a literal \"%\"",
+          Fix{"Write @chr(37) for the \"%\"", read.at.column, 1, "@chr(37)"});
     } else if (name == " ") {
-      Error(
+      Add(read.line, read.at, Severity::Error,
           "\"% \" reads the variable \" \", which no line assigns; write @chr(37) for a "
-          "literal \"%\"");
+          "literal \"%\"",
+          Fix{"Write @chr(37) for the \"%\"", read.at.column, 1, "@chr(37)"});
     } else {
-      Error("the variable %" + EscapeTranscript(name) + " is read, but no line assigns it (" +
-            "Variable " + Quoted(name) + " not found)");
+      Add(read.line, read.at, Severity::Error,
+          "the variable %" + EscapeTranscript(name) + " is read, but no line assigns it (" +
+              "Variable " + Quoted(name) + " not found)");
     }
   }
 }
@@ -1114,8 +1522,9 @@ std::vector<Diagnostic> CheckScript(std::string_view text, const std::string& di
 }
 
 std::string FormatDiagnostic(const std::string& file, const Diagnostic& diagnostic) {
-  return file + ":" + std::to_string(diagnostic.line) + ": " +
-         (diagnostic.severity == Severity::Error ? "error: " : "warning: ") + diagnostic.message;
+  return file + ":" + std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column) +
+         ": " + (diagnostic.severity == Severity::Error ? "error: " : "warning: ") +
+         diagnostic.message;
 }
 
 bool HasError(const std::vector<Diagnostic>& diagnostics) {
