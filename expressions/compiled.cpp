@@ -233,12 +233,16 @@ struct CompiledExpressions::Store final : ArgumentStore {
         if (!group) return fault(FaultKind::Parenthesis);
         // The group ends with its ")"; it must begin with "(".
         if (group->front() != '(') return fault(FaultKind::Syntax);
-        const FunctionRow* row = FindFunction(name);
-        if (row == nullptr) return fault(FaultKind::UnknownFunction, name);
-        if (!AddCall(*row, group->substr(1, group->size() - 2)))
-          return PlaceFrom(from, s.substr(i));
         // Blanks between the name and its group are passed over with the call.
         const size_t end = i + name.size() + after.find_first_not_of(' ') + group->size();
+        const FunctionRow* row = FindFunction(name);
+        if (row == nullptr) {
+          // The call of an unknown function stands where the call would.
+          AddFault(FaultKind::UnknownFunction, name);
+          return PlaceFrom(from, s.substr(i, end - i));
+        }
+        if (!AddCall(*row, group->substr(1, group->size() - 2)))
+          return PlaceFrom(from, s.substr(i));
         PlaceFrom(from, s.substr(i, end - i));
         i = end;
       } else {

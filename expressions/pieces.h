@@ -28,8 +28,9 @@ struct CallRef {
 };
 
 // One piece of an expression. [place] is where it stands in the store's base: a text its
-// bytes, a reference its "%" and name, a call everything from its "@" to its ")", and a fault
-// everything from where the scan met it to the end of the text it scanned.
+// bytes, a reference its "%" and name, a call (and the call of an unknown function)
+// everything from its "@" to its ")", and any other fault everything from where the scan met
+// it to the end of the text it scanned.
 struct PieceView {
   enum class Kind : std::uint8_t { Text, Variable, Call, Fault };
   Kind kind = Kind::Text;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,23 +12,31 @@
 #include <vector>
 
 #include "platform/native/native.h"
+#include "tests/common/stack.h"
 #include "tests/common/temp_dir.h"
+#include "tests/unit/harness.h"
 
 namespace zr {
 namespace {
 
-// The diagnostics of [script] written as "LINE: error: MESSAGE" (the columns are shown
-// apart), checked beside [files].
-std::vector<std::string> Diagnostics(const std::string& script,
-                                     const std::vector<std::string>& files = {}) {
+// The diagnostics of [script], checked beside [files].
+std::vector<Diagnostic> Found(const std::string& script,
+                              const std::vector<std::string>& files = {}) {
   test::TempDir dir;
   for (const std::string& file : files) {
     std::filesystem::create_directories(std::filesystem::path(dir.File(file)).parent_path());
     dir.Write(file, "x");
   }
   NativeFiles native;
+  return CheckScript(script, dir.path(), native);
+}
+
+// The diagnostics of [script] written as "LINE: error: MESSAGE" (their columns are tested
+// apart), checked beside [files].
+std::vector<std::string> Diagnostics(const std::string& script,
+                                     const std::vector<std::string>& files = {}) {
   std::vector<std::string> lines;
-  for (const Diagnostic& d : CheckScript(script, dir.path(), native))
+  for (const Diagnostic& d : Found(script, files))
     lines.push_back(std::to_string(d.line) +
                     (d.severity == Severity::Error ? ": error: " : ": warning: ") + d.message);
   return lines;
@@ -424,6 +433,67 @@ const std::vector<CheckCase>& Cases() {
         "value in double quotes",
         "3: warning: \"dialog show\" reads 2 fields; the text after its 2nd comma is ignored (a "
         "text with commas is written in double quotes)"}},
+      {"ControlsThatQueriesRead",
+       "edit name;1;1;100;21;x\n"
+       "listbox files;30;1;100;100\n"
+       "check agree;60;1;100;20;Agree;0\n"
+       "list kept, create\n"
+       "info @dlgtext(nme)\n"
+       "info @dlgtext( Name ) @value(agree) @index(FILES) @count(kept) @item(files, 0) "
+       "@item(kept, 0)\n"
+       "info @value(name)\n"
+       "info @index(agree)\n"
+       "info @count(files)\n"
+       "info @item(nothing, 0)\n"
+       "info @dlgtext()\n",
+       {},
+       {"5: error: no control named \"nme\" that @dlgtext reaches (Control \"nme\" not found)",
+        "7: error: no control named \"name\" that @value reaches (Control \"name\" not found): "
+        "the edit of line 1 is of a kind it does not reach",
+        "8: error: no list box named \"agree\" that @index reaches (Listbox \"agree\" not "
+        "found): the check of line 3 is of a kind it does not reach",
+        "9: error: no list named \"files\" that @count reaches (List \"files\" not found): the "
+        "listbox of line 2 is of a kind it does not reach",
+        "10: error: no list box or list named \"nothing\" that @item reaches (Unknown "
+        "list/listbox \"nothing\")",
+        "11: error: @DLGTEXT requires control parameter"}},
+      {"IniFileBeforeOpen",
+       "info @iniread(s, k, d)\n"
+       "inifile write, s, k, v\n"
+       "inifile open, settings.ini\n"
+       "info @iniread(s, k, d)\n"
+       "inifile write, s, k, v\n",
+       {},
+       {"1: error: no \"inifile open\" can have run before this line, so @iniread has no file "
+        "to read (No ini file open (use inifile open first))",
+        "2: error: no \"inifile open\" can have run before this line (No ini file open (use "
+        "inifile open first))"}},
+      {"IniFileOpenedByAClick",
+       "button a;1;1;75;25;A\n"
+       "button b;30;1;75;25;B\n"
+       "info @iniread(s, k)\n"
+       ":a\n"
+       "info @iniread(s, k)\n"
+       ":b\n"
+       "inifile open, x.ini\n",
+       {},
+       {"3: error: no \"inifile open\" can have run before this line, so @iniread has no file "
+        "to read (No ini file open (use inifile open first))"}},
+      {"FilesThatEarlierLinesMake",
+       "file copy, a.txt, b.txt\n"
+       "list l, create\n"
+       "list l, loadfile, b.txt\n"
+       "list l, loadfile, c.txt\n"
+       "file rename, b.txt, c.txt\n"
+       "inifile open, s.ini\n"
+       "inifile write, x, y, z\n"
+       "file copy, s.ini, t.ini\n"
+       "file copy, a.txt, pic.bmp\n"
+       "bitmap pic;1;1;10;10;pic.bmp\n"
+       "list l, loadfile, c.txt\n",
+       {"a.txt"},
+       {"4: warning: the file \"c.txt\" is not beside the script, and \"loadfile\" fails with "
+        "\"Cannot open file\" unless the script makes it first"}},
   };
   return cases;
 }
@@ -432,6 +502,158 @@ TEST(Check, EachCheckFindsItsMistakeAtItsLine) {
   for (const CheckCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Diagnostics(c.script, c.files), c.expected);
+  }
+}
+
+// Blanks between a function's name and its group are passed over as the evaluation passes
+// over them: the checker reads the line as the run compiles it.
+TEST(Check, BlanksBeforeTheGroupAreSkippedAsTheEvaluatorSkipsThem) {
+  for (const char* script :
+       {"info @len (abc)\n", "info @len   (abc) @upper  (x)\n", "%A = @sum (1, 2)\n",
+        "if @equal (1, 1)\nend\n", "%B = @len (\"a, b\")\n"}) {
+    SCOPED_TRACE(script);
+    EXPECT_EQ(Diagnostics(script), std::vector<std::string>{});
+  }
+}
+
+// [levels] calls of @len nested in one another around x.
+std::string NestedLen(int levels) {
+  return Repeat("@len(", levels) + "x" + std::string(static_cast<size_t>(levels), ')');
+}
+
+// Deep and long lines give the answer of the run, found in one pass over the line.
+TEST(Check, DeepAndLongLinesGiveTheRunsAnswer) {
+  EXPECT_EQ(Diagnostics("%a = " + NestedLen(10000) + "\n"), std::vector<std::string>{});
+
+  const std::vector<Diagnostic> open = Found("%a = " + Repeat("@len(", 50000) + "\n");
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].message,
+            "the \"(\" after @len is never closed (Syntax error - too few/many parenthesis)");
+  EXPECT_EQ(open[0].column, 6);
+  EXPECT_EQ(open[0].length, 250000);
+
+  const std::vector<Diagnostic> ats = Found("%a = " + std::string(100000, '@') + "\n");
+  ASSERT_EQ(ats.size(), 1u);
+  EXPECT_EQ(ats[0].message.substr(0, 16), "a literal \"@\": \"");
+  EXPECT_EQ(ats[0].column, 6);
+  EXPECT_EQ(ats[0].length, 100000);
+
+  // Every condition is told, the seventeenth if-block is one too many, none is closed.
+  const std::vector<std::string> ifs = Diagnostics(Repeat("if 1\n", 20000));
+  ASSERT_EQ(ifs.size(), 40001u);
+  EXPECT_EQ(ifs[0],
+            "1: error: the condition \"1\" is no truth value, -10 or -1 (IF requires boolean "
+            "condition)");
+  EXPECT_EQ(ifs[1], "1: warning: \"if\" without \"end\"");
+  EXPECT_EQ(ifs[32], "17: error: more than 16 if-blocks are open here (Too many nested IF blocks)");
+  EXPECT_EQ(ifs.back(), "20000: warning: \"if\" without \"end\"");
+
+  const std::vector<std::string> loops = Diagnostics(Repeat("repeat\n", 20000));
+  ASSERT_EQ(loops.size(), 20001u);
+  EXPECT_EQ(loops[15], "16: error: more than 15 loops are open here (Too many nested loops)");
+  EXPECT_EQ(loops.back(), "20000: warning: \"repeat\" without \"until\": its body runs once");
+}
+
+// Past what the stack holds, the checker reports what the run reports, and does not crash.
+TEST(Check, NestingPastTheStackIsReportedAsTheRunReportsIt) {
+  ASSERT_TRUE(test::OnStackOf(128u << 10, [] {
+    EXPECT_EQ(test::Eval(NestedLen(20000)),
+              test::EvalError("ERROR - Expression nested too deeply"));
+    EXPECT_EQ(Diagnostics("%a = " + NestedLen(20000) + "\n"),
+              std::vector<std::string>{"1: error: the calls in this text nest too deeply to be "
+                                       "evaluated (Expression nested too deeply)"});
+  }));
+}
+
+// [script] with [fix] of a diagnostic of line [line] made.
+std::string Mended(const std::string& script, std::int32_t line, const Fix& fix) {
+  size_t start = 0;
+  for (std::int32_t n = 1; n < line; ++n) start = script.find('\n', start) + 1;
+  std::string mended = script;
+  mended.replace(start + static_cast<size_t>(fix.column) - 1, static_cast<size_t>(fix.length),
+                 fix.replacement);
+  return mended;
+}
+
+struct PlaceCase {
+  std::string script;
+  std::string message;  // the start of the message of the diagnostic
+  std::int32_t line, column, length;
+};
+
+// Each diagnostic stands at the part of its line it is about: a byte offset in the stored
+// line (blanks and tabs in front of the text count), and the length of that part.
+TEST(Check, DiagnosticsStandAtThePartOfTheLineTheyAreAbout) {
+  const std::vector<PlaceCase> cases = {
+      {"%A = @len(abc\n", "the \"(\" after @len", 1, 6, 8},
+      {"  info Write to support@acme.com\n", "a literal \"@\"", 1, 24, 9},
+      {"%A = @sume(1, 2)\n", "unknown function", 1, 6, 5},
+      {"info %Z\n", "the variable %Z", 1, 6, 2},
+      {"\tinfo hi\n", "unknown command", 1, 1, 5},
+      {"if -10\n  elze\nend\n", "unknown command \"elze\"", 2, 3, 4},
+      {"button ok;10;10;75\n", "button \"ok\": field 5", 1, 19, 0},
+      {"button ok;10;10;75;2x5;OK\n:ok\n", "button \"ok\": field 5", 1, 20, 3},
+      {"%A = @sum(1, 2, 3)\n", "@sum uses 2", 1, 6, 13},
+      {"list l, create\nlist l, add, @sum(1,2)\n", "the commas of", 2, 14, 9},
+      {"info \"abc\n", "field 1 of \"info\"", 1, 6, 4},
+      {"repeat\n", "\"repeat\" without", 1, 1, 6},
+      {"info x\n  :nowhere\n", "no button is named", 2, 3, 8},
+      {"info @dlgtext(nme)\n", "no control named", 1, 15, 3},
+      {"x@\n", "unknown command", 1, 1, 2},
+  };
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::vector<Diagnostic> found = Found(c.script);
+    const auto it = std::find_if(found.begin(), found.end(), [&c](const Diagnostic& d) {
+      return d.message.starts_with(c.message);
+    });
+    ASSERT_NE(it, found.end());
+    EXPECT_EQ(it->line, c.line);
+    EXPECT_EQ(it->column, c.column);
+    EXPECT_EQ(it->length, c.length);
+  }
+}
+
+struct FixCase {
+  std::string script;
+  std::string message;  // the start of the message of the diagnostic with the fix
+  std::string mended;   // the script with the fix made
+};
+
+// The checker's own suggestions come with a fix, which mends what they are about: the
+// script with the fix made no longer gives the diagnostic.
+TEST(Check, FixesMendWhatTheyAreAbout) {
+  const std::vector<FixCase> cases = {
+      {"info Write to support@acme.com\n", "a literal \"@\"",
+       "info Write to support@chr(64)acme.com\n"},
+      {"if -10\n\tinfo inside\nend\n", "unknown command", "if -10\n  info inside\nend\n"},
+      {"if -10\n  \t info inside\nend\n", "unknown command", "if -10\n     info inside\nend\n"},
+      {"info\tno blank\n", "unknown command", "info no blank\n"},
+      {"list l, create\n  list l, add, @sum(1,2)\n", "the commas of",
+       "list l, create\n  %V = @sum(1,2)\n  list l, add, %V\n"},
+      {"list l, create\r\nlist l, add, @sum(1,2), x\r\n", "the commas of",
+       "list l, create\r\n%V = @sum(1,2)\r\nlist l, add, %V, x\r\n"},
+      {"%V = 1\nfile copy, @upper(a,b), c\n", "the commas of",
+       "%V = 1\n%W = @upper(a,b)\nfile copy, %W, c\n"},
+      {"%A = @sum(@sum(1,2),3)\n", "the commas of", "%A = @sum(\"@sum(1,2)\",3)\n"},
+      {"%C = @pos(=, x)\n", "the \"=\" inside", "%C = \"@pos(=, x)\"\n"},
+      {"%A = 50\ninfo x \\%A\n", "\"\\%A\" is no reference", "%A = 50\ninfo x @chr(92)%A\n"},
+      {"info 100%\n", "a \"%\" at the end", "info 100@chr(37)\n"},
+      {"info 100% sure\n", "\"% \" reads", "info 100@chr(37) sure\n"},
+  };
+  for (const FixCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::vector<Diagnostic> found = Found(c.script);
+    const auto it = std::find_if(found.begin(), found.end(), [&c](const Diagnostic& d) {
+      return d.message.starts_with(c.message);
+    });
+    ASSERT_NE(it, found.end());
+    ASSERT_TRUE(it->fix.has_value());
+    EXPECT_FALSE(it->fix->title.empty());
+    const std::string mended = Mended(c.script, it->line, *it->fix);
+    EXPECT_EQ(mended, c.mended);
+    for (const Diagnostic& d : Found(mended))
+      EXPECT_FALSE(d.message.starts_with(c.message)) << d.message;
   }
 }
 

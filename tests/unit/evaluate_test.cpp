@@ -1,10 +1,6 @@
 // Variables, the evaluator and the dispatcher, through whole expressions.
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <pthread.h>
-#endif
 
-#include <functional>
 #include <string>
 
 #include <sstream>
@@ -16,6 +12,7 @@
 #include "interpreter/errors.h"
 #include "platform/headless/headless_toolkit.h"
 #include "platform/native/native.h"
+#include "tests/common/stack.h"
 #include "tests/unit/harness.h"
 
 namespace zr {
@@ -127,34 +124,15 @@ std::string NestedLen(int levels) {
   return text;
 }
 
-#ifndef _WIN32
-// Runs [work] on a thread of its own with a stack of [bytes].
-void OnStackOf(size_t bytes, const std::function<void()>& work) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(::pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(::pthread_attr_setstacksize(&attributes, bytes), 0);
-  pthread_t thread;
-  auto body = [](void* argument) -> void* {
-    (*static_cast<const std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(::pthread_create(&thread, &attributes, body, const_cast<std::function<void()>*>(&work)),
-            0);
-  ::pthread_join(thread, nullptr);
-  ::pthread_attr_destroy(&attributes);
-}
-
-#endif
-
 // Calls nest as deep as the thread's stack allows: thousands of levels on a stack of the
 // usual size, and past what it holds a script error instead of a crash.
 TEST(Evaluate, NestingIsBoundByTheStackThatIsThere) {
   EXPECT_EQ(Eval(NestedLen(3000)), "1");
 #ifndef _WIN32
-  OnStackOf(64u << 20, [] { EXPECT_EQ(Eval(NestedLen(10000)), "1"); });
-  OnStackOf(128u << 10, [] {
+  ASSERT_TRUE(test::OnStackOf(64u << 20, [] { EXPECT_EQ(Eval(NestedLen(10000)), "1"); }));
+  ASSERT_TRUE(test::OnStackOf(128u << 10, [] {
     EXPECT_EQ(Eval(NestedLen(1000000)), test::EvalError("ERROR - Expression nested too deeply"));
-  });
+  }));
 #endif
 }
 

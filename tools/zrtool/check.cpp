@@ -1317,6 +1317,10 @@ bool Checker::LooksEvaluated(std::string_view text) {
   for (std::uint32_t i = 0; i < pieces.count; ++i) {
     const PieceView piece = code_.PieceAt(pieces, i);
     if (piece.kind == PieceView::Kind::Call) return true;
+    // A call of a function of the table whose group never closes is meant as one too.
+    if (piece.kind == PieceView::Kind::Fault && piece.fault != FaultKind::Quotation &&
+        piece.opens && FindFunction(piece.name) != nullptr)
+      return true;
     const char name = LowerAsciiChar(piece.variable);
     if (piece.kind == PieceView::Kind::Variable && piece.named && name >= 'a' && name <= 'z')
       return true;
@@ -1338,8 +1342,12 @@ std::optional<std::string_view> Checker::TornCall(std::string_view text, char se
   size_t cut = 0;
   for (std::uint32_t i = 0; i < pieces.count && cut < cuts.size(); ++i) {
     const PieceView piece = code_.PieceAt(pieces, i);
-    if (piece.kind == PieceView::Kind::Fault) break;
-    if (piece.kind != PieceView::Kind::Call) continue;
+    const bool unknown =
+        piece.kind == PieceView::Kind::Fault && piece.fault == FaultKind::UnknownFunction;
+    if (piece.kind != PieceView::Kind::Call && !unknown) {
+      if (piece.kind == PieceView::Kind::Fault) break;
+      continue;
+    }
     const char* const begin = piece.place.data();
     const char* const end = begin + piece.place.size();
     while (cut < cuts.size() && cuts[cut] <= begin) ++cut;
