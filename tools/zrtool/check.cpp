@@ -1529,10 +1529,20 @@ std::vector<Diagnostic> CheckScript(std::string_view text, const std::string& di
   return Checker(text, directory, files).Run();
 }
 
+void AppendDiagnostic(std::string& text, const std::string& file, const Diagnostic& diagnostic) {
+  text += file;
+  text += ':';
+  text += std::to_string(diagnostic.line);
+  text += ':';
+  text += std::to_string(diagnostic.column);
+  text += diagnostic.severity == Severity::Error ? ": error: " : ": warning: ";
+  text += diagnostic.message;
+}
+
 std::string FormatDiagnostic(const std::string& file, const Diagnostic& diagnostic) {
-  return file + ":" + std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column) +
-         ": " + (diagnostic.severity == Severity::Error ? "error: " : "warning: ") +
-         diagnostic.message;
+  std::string text;
+  AppendDiagnostic(text, file, diagnostic);
+  return text;
 }
 
 bool HasError(const std::vector<Diagnostic>& diagnostics) {
@@ -1554,7 +1564,17 @@ int CheckScripts(const std::vector<std::string>& scripts, std::ostream& out, std
     const size_t slash = script.find_last_of(HostPathDelimiters());
     const std::string directory = slash == std::string::npos ? "." : script.substr(0, slash);
     const std::vector<Diagnostic> diagnostics = CheckScript(text, directory, files);
-    for (const Diagnostic& d : diagnostics) out << FormatDiagnostic(script, d) << "\n";
+    // Written a block of lines at a time.
+    std::string block;
+    for (const Diagnostic& d : diagnostics) {
+      AppendDiagnostic(block, script, d);
+      block += '\n';
+      if (block.size() >= 1u << 16) {
+        out << block;
+        block.clear();
+      }
+    }
+    out << block;
     error = error || HasError(diagnostics);
   }
   return error ? 1 : 0;

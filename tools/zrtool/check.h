@@ -49,6 +49,8 @@ std::vector<Diagnostic> CheckScript(std::string_view text, const std::string& di
 
 // [diagnostic] in the compilers' form: "[file]:LINE:COLUMN: error: MESSAGE" (or "warning").
 std::string FormatDiagnostic(const std::string& file, const Diagnostic& diagnostic);
+// FormatDiagnostic appended to [text].
+void AppendDiagnostic(std::string& text, const std::string& file, const Diagnostic& diagnostic);
 
 // Whether [diagnostics] hold an error.
 bool HasError(const std::vector<Diagnostic>& diagnostics);

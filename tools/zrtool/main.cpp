@@ -77,10 +77,12 @@ constexpr const char* kRunUsage =
 
 constexpr const char* kCheckUsage =
     "usage: zrtool check SCRIPT...\n"
-    "Reads each plain SCRIPT without running it and prints what will fail when its line runs\n"
-    "(FILE:LINE: error: ...) and what is likely wrong (FILE:LINE: warning: ...). Relative file\n"
-    "names are looked for beside the script. Exit status: 1 when an error was found, else 0;\n"
-    "2 for a usage error or a script that cannot be read.\n";
+    "Reads each plain SCRIPT without running it, each line as the runtime compiles it, and\n"
+    "prints what will fail when its line runs (FILE:LINE:COLUMN: error: ...) and what is\n"
+    "likely wrong (FILE:LINE:COLUMN: warning: ...). COLUMN counts the bytes of the line from 1\n"
+    "and points at the part the message is about. Relative file names are looked for beside\n"
+    "the script. Exit status: 1 when an error was found, else 0; 2 for a usage error or a\n"
+    "script that cannot be read.\n";
 
 constexpr const char* kDebugUsage =
     "usage: zrtool debug\n"
