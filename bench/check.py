@@ -21,6 +21,8 @@ import sys
 import tempfile
 import time
 
+from benchlib import peak_rss
+
 parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
 parser.add_argument("build", nargs="?", default="build")
 parser.add_argument("--runs", type=int, default=3)
@@ -132,9 +134,7 @@ for name, text, expected in cases:
 
 
 def peak_kib(command):
-    done = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.PIPE, text=True)
-    return int(done.stderr.strip().splitlines()[-1])
+    return peak_rss(command) * 1024
 
 
 # Memory a line: the peak resident size on a file of 10 MB of line breaks, less that on an

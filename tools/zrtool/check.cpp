@@ -175,6 +175,7 @@ struct Reference {
 // in [lastCall]).
 struct TextState {
   std::string_view text;
+  const char* end = nullptr;  // the end of the text the scan reads (without its quotes)
   PieceRange pieces;
   std::uint32_t next = 0;  // the piece to meet next
   bool inCall = false;     // the innermost call is the call of this text met last
@@ -268,6 +269,7 @@ class Checker {
   // when it is known without running; nested calls go one level deeper, each level asking
   // the stack first as the evaluation does.
   void Walk(PieceRange pieces, std::string_view text);
+  // A text whose walk begins, as the innermost.
   [[gnu::noinline]] void BeginText(PieceRange pieces, std::string_view text);
   // The walk of the innermost text up to its next evaluated argument of a call, which is then
   // to be walked one level deeper; nullptr when the text is done.
@@ -275,7 +277,7 @@ class Checker {
   // The next piece of the innermost text: a piece that is no call is checked here; a call
   // whose arguments are to be walked becomes the innermost call.
   Met Meet(TextState& state);
-  void CheckText(const PieceView& piece, std::string_view text, TextState& state);
+  void CheckText(const PieceView& piece, TextState& state);
   void CheckFault(const PieceView& piece, std::string_view text);
   // The innermost text walked: its value in [value_] when it is known without running.
   [[gnu::noinline]] void EndText();
@@ -284,6 +286,8 @@ class Checker {
   // what the arguments tell.
   bool BeginCall(CallState& state);
   void EndCall();
+  // The row's checks and conversions on the arguments known without running, and the
+  // warnings of the call's arguments.
   void CheckArguments(const CallState& state);
   // The controls and lists that a call's name argument [name] must find, and the open ini
   // file it reads.
@@ -305,6 +309,11 @@ class Checker {
   // first control line of another kind of that name.
   bool Reaches(const std::string& key, std::span<const ControlKind> kinds,
                const ControlLineInfo*& other) const;
+  // Whether an "inifile open" can have run before the current line: one above it, or for a
+  // line of a button's section one anywhere (a click may have run it before).
+  bool IniFileMayBeOpen() const {
+    return firstIniOpen_ && (*firstIniOpen_ < line_ || (firstLabel_ && line_ > *firstLabel_));
+  }
   // A variable that no line assigns, for a fix that introduces one.
   std::optional<char> FreeVariable();
   // The line break that the current line ends with.
@@ -931,10 +940,8 @@ void Checker::CheckCommand(const LineShape& shape) {
       if (LowerAscii(field[1]) == "change") directoryChanged_ = true;
       break;
     case LineCheck::IniFile:
-      // A write needs an open ini file, which an "inifile open" above it, or in any section
-      // that a click may have run before, has named.
-      if (LowerAscii(field[1]) == "write" &&
-          !(firstIniOpen_ && (*firstIniOpen_ < line_ || (firstLabel_ && line_ > *firstLabel_))))
+      // A write needs an open ini file.
+      if (LowerAscii(field[1]) == "write" && !IniFileMayBeOpen())
         Error(shape.head, "no \"inifile open\" can have run before this line (" +
                               Plain(queries::kNoIniFile) + ")");
       break;
@@ -1049,8 +1056,11 @@ void Checker::Walk(PieceRange pieces, std::string_view text) {
 
 void Checker::BeginText(PieceRange pieces, std::string_view text) {
   texts_.emplace_back();
-  texts_.back().text = text;
-  texts_.back().pieces = pieces;
+  TextState& state = texts_.back();
+  state.text = text;
+  state.pieces = pieces;
+  const std::string_view scanned = TryUnquoted(text).value_or(text);
+  state.end = scanned.data() + scanned.size();
 }
 
 const ArgumentView* Checker::NextEvaluated() {
@@ -1083,7 +1093,7 @@ Met Checker::Meet(TextState& state) {
   const std::string_view text = state.text;
   if (piece.kind != PieceView::Kind::Text) state.known = false;
   switch (piece.kind) {
-    case PieceView::Kind::Text: CheckText(piece, text, state); break;
+    case PieceView::Kind::Text: CheckText(piece, state); break;
     case PieceView::Kind::Variable:
       reads_.push_back({line_, At(piece.place), piece.named, piece.variable});
       break;
@@ -1105,38 +1115,33 @@ Met Checker::Meet(TextState& state) {
   return Met::Piece;
 }
 
-void Checker::CheckText(const PieceView& piece, std::string_view text, TextState& state) {
-  {
-    {
-      const std::string_view s = piece.place;
-      const std::string_view whole = TryUnquoted(text).value_or(text);
-      const char* const end = whole.data() + whole.size();
-      for (size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c == '%' && s.data() + i + 1 < end) {
-          // A "%" in plain text follows a "\", which keeps it as text: a path such as
-          // %D\%F loses its second reference.
-          kept_.push_back(
-              {line_, At(std::string_view(s.data() + i - 1, 3)), true, s.data()[i + 1]});
-        } else if (c == '(') {
-          ++state.depth;
-        } else if (c == ')') {
-          // A ")" right after a call that no "(" of the plain text opened.
-          if (state.depth > 0) {
-            --state.depth;
-          } else if (i == 0 && state.afterCall) {
-            const PieceView& call = state.lastCall;
-            Warning(s.substr(0, 1),
-                    "the \")\" after " +
-                        Quoted(std::string(call.name) + "(" + std::string(call.arguments) + ")") +
-                        " closes nothing and is shown as text");
-          }
-        }
+// Plain text: a "\%" kept as text, and a ")" right after a call that no "(" of the plain text
+// opened.
+void Checker::CheckText(const PieceView& piece, TextState& state) {
+  const std::string_view s = piece.place;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '%' && s.data() + i + 1 < state.end) {
+      // A "%" in plain text follows a "\", which keeps it as text: a path such as %D\%F
+      // loses its second reference.
+      kept_.push_back({line_, At(std::string_view(s.data() + i - 1, 3)), true, s.data()[i + 1]});
+    } else if (c == '(') {
+      ++state.depth;
+    } else if (c == ')') {
+      if (state.depth > 0) {
+        --state.depth;
+      } else if (i == 0 && state.afterCall) {
+        const PieceView& call = state.lastCall;
+        Warning(s.substr(0, 1),
+                "the \")\" after " +
+                    Quoted(std::string(call.name) + "(" + std::string(call.arguments) + ")") +
+                    " closes nothing and is shown as text");
       }
     }
   }
 }
 
+// A fault where the scan stops, told as what the author most likely meant.
 void Checker::CheckFault(const PieceView& piece, std::string_view text) {
   if (piece.fault == FaultKind::Quotation) {
     if (piece.argument < 0) {
@@ -1279,8 +1284,7 @@ void Checker::CheckArguments(const CallState& state) {
 void Checker::CheckReads(const PieceView& call, const CallState& state) {
   const FunctionRow& row = *call.row;
   const std::string name = LowerAscii(call.name);
-  if (row.reads.iniFile &&
-      !(firstIniOpen_ && (*firstIniOpen_ < line_ || (firstLabel_ && line_ > *firstLabel_))))
+  if (row.reads.iniFile && !IniFileMayBeOpen())
     Error(call.place, "no \"inifile open\" can have run before this line, so " + name +
                           " has no file to read (" + Plain(queries::kNoIniFile) + ")");
   // A name taken as written that looks evaluated is told as such already.
@@ -1329,7 +1333,6 @@ bool Checker::LooksEvaluated(std::string_view text) {
 }
 
 std::optional<std::string_view> Checker::TornCall(std::string_view text, char separator) {
-  if (text.find('@') == std::string_view::npos) return std::nullopt;
   // Where the fields end, but the last.
   std::vector<const char*> cuts;
   ForEachField(text, separator, [&cuts](std::string_view field) {
@@ -1338,6 +1341,10 @@ std::optional<std::string_view> Checker::TornCall(std::string_view text, char se
   });
   if (cuts.size() < 2) return std::nullopt;
   cuts.pop_back();
+  // A call that a cut tears begins before the last cut.
+  if (std::string_view(text.data(), static_cast<size_t>(cuts.back() - text.data())).find('@') ==
+      std::string_view::npos)
+    return std::nullopt;
   const PieceRange pieces = code_.CompilePieces(text);
   size_t cut = 0;
   for (std::uint32_t i = 0; i < pieces.count && cut < cuts.size(); ++i) {
