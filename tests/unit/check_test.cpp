@@ -554,7 +554,9 @@ TEST(Check, DeepAndLongLinesGiveTheRunsAnswer) {
   EXPECT_EQ(loops.back(), "20000: warning: \"repeat\" without \"until\": its body runs once");
 }
 
-// Past what the stack holds, the checker reports what the run reports, and does not crash.
+#ifndef _WIN32
+// Past what the stack holds, the checker reports what the run reports, and does not crash. (A
+// thread of the Windows build gets a stack of its own size, whatever it asks for.)
 TEST(Check, NestingPastTheStackIsReportedAsTheRunReportsIt) {
   ASSERT_TRUE(test::OnStackOf(128u << 10, [] {
     EXPECT_EQ(test::Eval(NestedLen(20000)),
@@ -564,6 +566,7 @@ TEST(Check, NestingPastTheStackIsReportedAsTheRunReportsIt) {
                                        "evaluated (Expression nested too deeply)"});
   }));
 }
+#endif
 
 // [script] with [fix] of a diagnostic of line [line] made.
 std::string Mended(const std::string& script, std::int32_t line, const Fix& fix) {
