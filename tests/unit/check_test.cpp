@@ -651,7 +651,7 @@ TEST(Check, FixesMendWhatTheyAreAbout) {
       return d.message.starts_with(c.message);
     });
     ASSERT_NE(it, found.end());
-    ASSERT_TRUE(it->fix.has_value());
+    ASSERT_TRUE(it->fix != nullptr);
     EXPECT_FALSE(it->fix->title.empty());
     const std::string mended = Mended(c.script, it->line, *it->fix);
     EXPECT_EQ(mended, c.mended);

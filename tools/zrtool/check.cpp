@@ -228,8 +228,8 @@ class Checker {
   Where At(std::string_view part) const;
   void Add(std::int32_t line, Where at, Severity severity, std::string message,
            std::optional<Fix> fix = std::nullopt) {
-    diagnostics_.push_back(
-        {line, at.column, at.length, severity, std::move(message), std::move(fix)});
+    diagnostics_.push_back({line, at.column, at.length, severity, std::move(message),
+                            fix ? std::make_shared<const Fix>(std::move(*fix)) : nullptr});
   }
   void Error(std::string_view part, std::string message, std::optional<Fix> fix = std::nullopt) {
     Add(line_, At(part), Severity::Error, std::move(message), std::move(fix));

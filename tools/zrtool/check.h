@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -31,14 +31,15 @@ struct Fix {
 // What the checker finds on one line: [length] bytes from [column] (from 1: a byte offset in
 // the stored line, plus one) are the part it is about; a length of 0 is a place between two
 // bytes (a field that the line lacks stands at its end). The checker's own suggestions come
-// with a fix.
+// with a fix; the others have none (a script of many findings keeps no room for one in
+// each, and a copy of a diagnostic shares its fix).
 struct Diagnostic {
   std::int32_t line;  // from 1
   std::int32_t column;
   std::int32_t length;
   Severity severity;
   std::string message;
-  std::optional<Fix> fix;
+  std::shared_ptr<const Fix> fix;
 };
 
 // The diagnostics of the plain script [text], in line order. Relative file names are looked
