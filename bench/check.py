@@ -88,6 +88,9 @@ def once(command):
     done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, timeout=3600)
     elapsed = time.perf_counter() - start
+    if done.returncode < 0:
+        # A version that crashes on the case (as zrtool check once did on deep nesting).
+        return None, f"(crashed: signal {-done.returncode})".encode()
     if done.returncode not in (0, 1):
         sys.exit(f"failed ({done.returncode}): {' '.join(command[:3])}:\n"
                  f"{done.stderr.decode(errors='replace')[-2000:]}")
@@ -102,6 +105,8 @@ def measure(command, runs):
     costs, bases, output = [], [], b""
     for _ in range(runs):
         cost, output = once(command)
+        if cost is None:
+            return None, None, output
         costs.append(cost)
         bases.append(once(command[:-1] + [empty])[0])
     return (max(min(costs) - min(bases), 0), max(statistics.median(costs) - statistics.median(bases), 0),
@@ -123,6 +128,9 @@ for name, text, expected in cases:
         zrtool = os.path.join(directory, "zrtool")
         runs = 1 if args.instructions else args.runs
         fastest, median, output = measure([zrtool, "check", path], runs)
+        if fastest is None:
+            print(f"  {name:28} {label:18} check {output.decode()}")
+            continue
         first = output.decode(errors="replace").split("\n", 1)[0]
         found = len(output.splitlines())
         ok = re.search(expected, first.split(": ", 2)[-1] if first else "") is not None
