@@ -72,7 +72,9 @@ void RunOne(std::string_view input) {
   const std::string script = Scratch() + "/setup.zr";
   const std::string runtime = Scratch() + "/runtime";
   files.WriteFile(script, plain);
-  files.WriteExecutable(runtime, "\x7f" "ELF runtime");
+  files.WriteExecutable(runtime,
+                        "\x7f"
+                        "ELF runtime");
   PackOptions options;
   options.runtime = runtime;
   options.force = true;

@@ -277,8 +277,9 @@ TEST(ZrtoolCli, PackChecksTheScriptFirst) {
   EXPECT_NE(forced.out.find(wrong + ":1:1: error: unknown command"), std::string::npos);
   const Result warned = Tool({"pack", odd, dir.File("odd")}, true);
   EXPECT_EQ(warned.status, 0);
-  EXPECT_EQ(warned.out,
-            odd + ":1:6: warning: @sum uses 2 arguments; the text after its 2nd comma is ignored\n");
+  EXPECT_EQ(
+      warned.out,
+      odd + ":1:6: warning: @sum uses 2 arguments; the text after its 2nd comma is ignored\n");
   EXPECT_EQ(Entries(dir.path()),
             (std::set<std::string>{"odd", "odd.dll", "odd.zr", "wrong", "wrong.dll", "wrong.zr"}));
 }
@@ -295,8 +296,9 @@ TEST(ZrtoolCli, CheckTellsErrorsAndWarningsInTheCompilersForm) {
   EXPECT_EQ(silent.out, "");
   const Result warned = Tool({"check", odd});
   EXPECT_EQ(warned.status, 0);
-  EXPECT_EQ(warned.out,
-            odd + ":1:6: warning: @sum uses 2 arguments; the text after its 2nd comma is ignored\n");
+  EXPECT_EQ(
+      warned.out,
+      odd + ":1:6: warning: @sum uses 2 arguments; the text after its 2nd comma is ignored\n");
   const Result failed = Tool({"check", bad, odd});
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.out, bad +
