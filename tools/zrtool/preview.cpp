@@ -1,0 +1,119 @@
+// The preview's watch over the script file: its size and time of last change, looked at
+// every few milliseconds; a change that has held still for one look starts the window
+// program anew. A file that is missing for a moment (an editor that saves by writing a new
+// file and renaming it) changes nothing until it is back.
+#include "tools/zrtool/preview.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/native/native.h"
+#include "platform/posix/child_program.h"
+#include "tools/zrtool/drawing_tool.h"
+
+namespace zr {
+
+namespace {
+
+// How often the script file is looked at.
+constexpr std::chrono::milliseconds kLookInterval{15};
+
+// What a look at the script file sees.
+struct Stamp {
+  bool present = false;
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type changed{};
+  bool operator==(const Stamp&) const = default;
+};
+
+Stamp StampOf(const std::string& path) {
+  std::error_code error;
+  Stamp stamp;
+  stamp.changed = std::filesystem::last_write_time(path, error);
+  if (error) return {};
+  stamp.size = std::filesystem::file_size(path, error);
+  if (error) return {};
+  stamp.present = true;
+  return stamp;
+}
+
+// The program that shows the preview's window: this one when it draws, else zrtool-qt.
+std::optional<std::string> WindowProgram(std::string& lookedAt) {
+#ifdef ZR_TOOL_PREVIEWS
+  (void)lookedAt;
+  return NativeProcess(0, nullptr).ExecutablePath();
+#else
+  return DrawingToolPath(lookedAt);
+#endif
+}
+
+}  // namespace
+
+// The window's place goes from one window program to the next through a file in a
+// temporary directory of the preview's own, which goes when the preview ends.
+int RunPreview(const std::string& script, std::ostream& err) {
+  std::string problem;
+  if (!FullPath(script) || !ReadHostFile(script, problem)) {
+    err << "zrtool preview: cannot read script " << script << "\n";
+    return 2;
+  }
+  std::string lookedAt;
+  const std::optional<std::string> program = WindowProgram(lookedAt);
+  if (!program) {
+    err << "zrtool preview: needs " << kDrawingToolName
+        << ", the part of zrtool that draws windows, which is not installed (looked for "
+        << lookedAt << ")\n";
+    return 2;
+  }
+  const std::optional<std::string> directory = MakeTemporaryDirectory("zrtool-preview-");
+  if (!directory) {
+    err << "zrtool preview: cannot create a temporary directory\n";
+    return 2;
+  }
+  const std::vector<std::string> arguments{"preview-window", script,
+                                           *directory + HostPathDelimiters().front() + "place"};
+  CatchEndRequests();
+
+  int status = 0;
+  Stamp seen = StampOf(script);
+  Stamp moving = seen;
+  std::unique_ptr<ChildProgram> window = ChildProgram::Start(*program, arguments, problem);
+  if (!window) {
+    err << "zrtool preview: cannot start " << *program << ": " << problem << "\n";
+    status = 2;
+  }
+  while (window && !EndRequested()) {
+    if (const std::optional<int> ended = window->Ended()) {
+      // The window program ends by itself only when the user has closed it, or when it fails.
+      if (*ended != 0) {
+        err << "zrtool preview: the preview window ended with status " << *ended << "\n";
+        status = *ended;
+      }
+      break;
+    }
+    std::this_thread::sleep_for(kLookInterval);
+    const Stamp now = StampOf(script);
+    if (now == seen || !now.present) continue;
+    if (now != moving) {
+      moving = now;
+      continue;
+    }
+    seen = now;
+    window->Stop();
+    window = ChildProgram::Start(*program, arguments, problem);
+    if (!window) {
+      err << "zrtool preview: cannot start " << *program << ": " << problem << "\n";
+      status = 2;
+    }
+  }
+  window.reset();
+  RemoveTree(*directory);
+  return status;
+}
+
+}  // namespace zr
