@@ -1,5 +1,6 @@
 // Programs beside the tool: fork and exec, with a pipe closed on exec that carries the
-// reason back when the exec fails, waitpid without waiting, and the signals to end them.
+// reason back when the exec fails and a pipe for its standard input, waitpid without
+// waiting, and the signals to end them.
 // On Linux the program is also asked to end when the tool that started it ends.
 #include "platform/posix/child_program.h"
 
@@ -49,17 +50,24 @@ std::unique_ptr<ChildProgram> ChildProgram::Start(const std::string& program,
     problem = std::strerror(errno);
     return nullptr;
   }
-  const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
-  if (pid < 0) {
+  int input[2];
+  if (::pipe2(input, O_CLOEXEC) != 0) {
     problem = std::strerror(errno);
     ::close(report[0]);
     ::close(report[1]);
     return nullptr;
   }
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    problem = std::strerror(errno);
+    for (const int end : {report[0], report[1], input[0], input[1]}) ::close(end);
+    return nullptr;
+  }
   if (pid == 0) {
     // Only what is safe between fork and exec.
     ::close(report[0]);
+    if (::dup2(input[0], STDIN_FILENO) < 0) ::_exit(127);
 #ifdef __linux__
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent) ::_exit(127);
@@ -73,6 +81,7 @@ std::unique_ptr<ChildProgram> ChildProgram::Start(const std::string& program,
     ::_exit(127);
   }
   ::close(report[1]);
+  ::close(input[0]);
   int error = 0;
   ssize_t got;
   while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
@@ -83,12 +92,34 @@ std::unique_ptr<ChildProgram> ChildProgram::Start(const std::string& program,
     while (::waitpid(pid, &wait, 0) < 0 && errno == EINTR) {
     }
     problem = std::strerror(error);
+    ::close(input[1]);
     return nullptr;
   }
-  return std::unique_ptr<ChildProgram>(new ChildProgram(pid));
+  return std::unique_ptr<ChildProgram>(new ChildProgram(pid, input[1]));
 }
 
-ChildProgram::~ChildProgram() { Stop(); }
+ChildProgram::~ChildProgram() {
+  Stop();
+  ::close(input_);
+}
+
+// A program that has ended makes the write fail rather than end this one with a signal.
+bool ChildProgram::Send(const std::string& text) {
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, &old);
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(input_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::sigaction(SIGPIPE, &old, nullptr);
+  return done == text.size();
+}
 
 std::optional<int> ChildProgram::Ended() {
   if (status_) return status_;

@@ -17,8 +17,8 @@ namespace zr {
 class ChildProgram {
  public:
   // Starts [program] with [arguments] (not counting the program's own name), with this
-  // program's standard streams; nothing, with the system's reason in [problem], when it
-  // cannot be started.
+  // program's standard output and error; its standard input is a pipe that Send writes to.
+  // Nothing, with the system's reason in [problem], when it cannot be started.
   static std::unique_ptr<ChildProgram> Start(const std::string& program,
                                              const std::vector<std::string>& arguments,
                                              std::string& problem);
@@ -26,14 +26,17 @@ class ChildProgram {
   ChildProgram(const ChildProgram&) = delete;
   ChildProgram& operator=(const ChildProgram&) = delete;
 
+  // Writes [text] to its standard input; false when it reads no more.
+  bool Send(const std::string& text);
   // Its exit status (128 + the signal that ended it) once it has ended; does not wait.
   std::optional<int> Ended();
   // Asks it to end, ends it for good if it is still there after a second, and waits for it.
   void Stop();
 
  private:
-  explicit ChildProgram(pid_t pid) : pid_(pid) {}
+  ChildProgram(pid_t pid, int input) : pid_(pid), input_(input) {}
   pid_t pid_;
+  int input_;
   std::optional<int> status_;
 };
 

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -97,9 +98,9 @@ class QtPreview::Watcher : public QObject {
       label->setTextFormat(Qt::PlainText);
       layout->addWidget(label);
     }
+    // Measured now, the status line's text has its fonts ready before the window needs them.
     ShowHint();
     status_->resize(kStatusWidth, status_->sizeHint().height());
-    status_->show();
     placeTimer_.setSingleShot(true);
     placeTimer_.setInterval(kPlaceDelay);
     QObject::connect(&placeTimer_, &QTimer::timeout, this, [this] { WritePlace(); });
@@ -114,6 +115,13 @@ class QtPreview::Watcher : public QObject {
     grid_ = new Grid(window_);
     window_->setMouseTracking(true);
     FollowWindow();
+    // The window's font, found and measured once now, is ready when the first run needs it.
+    QFontMetrics(window_->font()).horizontalAdvance(QStringLiteral("zr"));
+  }
+
+  void Begin() {
+    FollowWindow();
+    status_->show();
   }
 
   // The place is the window frame's top-left corner, as "dialog create" places it.
@@ -301,6 +309,7 @@ QtPreview::~QtPreview() {
 }
 
 void QtPreview::Watch(Toolkit& toolkit) { watcher_->Watch(toolkit); }
+void QtPreview::Begin() { watcher_->Begin(); }
 void QtPreview::Shown() { watcher_->Shown(); }
 bool QtPreview::Closed() const { return watcher_->closed(); }
 int QtPreview::WaitAfterEnd(int status) { return watcher_->WaitAfterEnd(status); }

@@ -29,9 +29,9 @@ inline constexpr int kGridSpacings[] = {10, 5};
 
 class QtPreview {
  public:
-  // Starts Qt with the program's arguments unless a QApplication already exists, and shows
-  // the status line titled [title]. [placeFile], unless empty, keeps the window's place on
-  // the screen for the next preview.
+  // Starts Qt with the program's arguments unless a QApplication already exists, and makes
+  // the status line titled [title], not shown yet. [placeFile], unless empty, keeps the
+  // window's place on the screen for the next preview.
   QtPreview(int& argc, char** argv, const std::string& title, std::string placeFile,
             PreviewHooks hooks);
   ~QtPreview();
@@ -41,6 +41,8 @@ class QtPreview {
   // Follows the window of [toolkit], a Qt toolkit: the mouse over it, a click with Ctrl, F2
   // for the grid (10 pixels, then 5, then none), and its moves.
   void Watch(Toolkit& toolkit);
+  // Shows the status line: the script's first run comes next.
+  void Begin();
   // The window has been shown after the first run: it goes to the place the last preview
   // left it at, if there was one.
   void Shown();

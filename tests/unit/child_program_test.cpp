@@ -1,5 +1,6 @@
-// Programs started beside the tool (the preview's window program): their exit statuses, a
-// program that cannot be started, and one that is ended, also when it ignores the request.
+// Programs started beside the tool (the preview's window program): their exit statuses,
+// their input, a program that cannot be started, and one that is ended, also when it
+// ignores the request.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -37,6 +38,18 @@ TEST(ChildProgram, TellsTheStatusItEndedWith) {
     EXPECT_EQ(EndOf(*child), c.status) << c.arguments[1];
     EXPECT_EQ(child->Ended(), c.status) << "the status stays";
   }
+}
+
+// What is sent reaches the program's standard input; a program that has ended reads
+// nothing more, and sending to it fails without ending this one.
+TEST(ChildProgram, SendWritesToItsStandardInput) {
+  std::string problem;
+  const std::unique_ptr<ChildProgram> child =
+      ChildProgram::Start("/bin/sh", {"-c", "read line; exit ${#line}"}, problem);
+  ASSERT_NE(child, nullptr) << problem;
+  EXPECT_TRUE(child->Send("hello\n"));
+  EXPECT_EQ(EndOf(*child), 5);
+  EXPECT_FALSE(child->Send("more\n"));
 }
 
 TEST(ChildProgram, AProgramThatCannotStartGivesTheReason) {

@@ -21,7 +21,9 @@ namespace zr {
 namespace {
 
 // How often the script file is looked at.
-constexpr std::chrono::milliseconds kLookInterval{15};
+constexpr std::chrono::milliseconds kLookInterval{10};
+// What tells a window program that waits to begin.
+constexpr char kBegin[] = "begin\n";
 
 // What a look at the script file sees.
 struct Stamp {
@@ -55,7 +57,10 @@ std::optional<std::string> WindowProgram(std::string& lookedAt) {
 }  // namespace
 
 // The window's place goes from one window program to the next through a file in a
-// temporary directory of the preview's own, which goes when the preview ends.
+// temporary directory of the preview's own, which goes when the preview ends. The next window
+// program is started ahead and waits with Qt started and its window made, so that a save
+// costs little more than the script's run: told to begin, it runs the script while the last
+// one is ended.
 int RunPreview(const std::string& script, std::ostream& err) {
   std::string problem;
   if (!FullPath(script) || !ReadHostFile(script, problem)) {
@@ -78,15 +83,19 @@ int RunPreview(const std::string& script, std::ostream& err) {
   const std::vector<std::string> arguments{"preview-window", script,
                                            *directory + HostPathDelimiters().front() + "place"};
   CatchEndRequests();
+  const auto start = [&]() {
+    std::unique_ptr<ChildProgram> started = ChildProgram::Start(*program, arguments, problem);
+    if (!started) err << "zrtool preview: cannot start " << *program << ": " << problem << "\n";
+    return started;
+  };
 
   int status = 0;
   Stamp seen = StampOf(script);
   Stamp moving = seen;
-  std::unique_ptr<ChildProgram> window = ChildProgram::Start(*program, arguments, problem);
-  if (!window) {
-    err << "zrtool preview: cannot start " << *program << ": " << problem << "\n";
-    status = 2;
-  }
+  std::unique_ptr<ChildProgram> window = start();
+  if (window && !window->Send(kBegin)) window.reset();
+  std::unique_ptr<ChildProgram> next = window ? start() : nullptr;
+  if (!window) status = 2;
   while (window && !EndRequested()) {
     if (const std::optional<int> ended = window->Ended()) {
       // The window program ends by itself only when the user has closed it, or when it fails.
@@ -104,14 +113,16 @@ int RunPreview(const std::string& script, std::ostream& err) {
       continue;
     }
     seen = now;
-    window->Stop();
-    window = ChildProgram::Start(*program, arguments, problem);
-    if (!window) {
-      err << "zrtool preview: cannot start " << *program << ": " << problem << "\n";
-      status = 2;
+    if (!next || next->Ended() || !next->Send(kBegin)) {
+      next = start();
+      if (next && !next->Send(kBegin)) next.reset();
     }
+    window = std::move(next);
+    next = window ? start() : nullptr;
+    if (!window) status = 2;
   }
   window.reset();
+  next.reset();
   RemoveTree(*directory);
   return status;
 }

@@ -69,6 +69,7 @@ PreviewWindow::~PreviewWindow() {
 // The script is found by its full path, as the runtime finds its own; a script that is gone
 // fails to load as the runtime's would, with its box.
 std::optional<int> PreviewWindow::Start() {
+  preview_.Begin();
   const std::string full = FullPath(script_).value_or(script_);
   interpreter_ = std::make_unique<Interpreter>(*platform_, ScriptSource{full, false, false});
   const std::optional<int> ended = StartProgram(*interpreter_, StartupKind::Runner);
@@ -86,6 +87,9 @@ int PreviewWindow::Run() {
 int RunPreviewWindow(const std::string& script, const std::string& placeFile) {
   QuietPlatformNotes();
   PreviewWindow window(script, placeFile, std::cout);
+  std::string line;
+  while (line != "begin")
+    if (!std::getline(std::cin, line)) return 0;
   return window.Run();
 }
 

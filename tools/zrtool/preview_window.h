@@ -21,8 +21,8 @@ class PreviewWindow {
   PreviewWindow(const std::string& script, const std::string& placeFile, std::ostream& jumps);
   ~PreviewWindow();
 
-  // The start-up and the first run, then the window shown at the kept place. The exit
-  // status when the program has already ended.
+  // The status line shown, the start-up and the first run, then the window shown at the
+  // kept place. The exit status when the program has already ended.
   std::optional<int> Start();
   // Start, then the event loop, then the wait after the program's end; 0 once the user has
   // closed the window or the status line.
@@ -45,7 +45,9 @@ class PreviewWindow {
   std::unique_ptr<Interpreter> interpreter_;
 };
 
-// zrtool preview-window SCRIPT PLACEFILE: PreviewWindow's Run, FILE:LINE to standard output.
+// zrtool preview-window SCRIPT PLACEFILE: the window program of zrtool preview. It makes
+// its window, waits for the line "begin" on standard input (ending at once at the end of
+// the input instead), then does PreviewWindow's Run with FILE:LINE to standard output.
 int RunPreviewWindow(const std::string& script, const std::string& placeFile);
 
 // The status line's words for [control] of [script]: its kind, its name (or "(no name)")
