@@ -16,6 +16,9 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/posix/descriptor.h"
+#include "platform/posix/posix_launch.h"
+
 namespace zr {
 
 namespace {
@@ -39,11 +42,9 @@ int StatusOf(int wait) {
 std::unique_ptr<ChildProgram> ChildProgram::Start(const std::string& program,
                                                   const std::vector<std::string>& arguments,
                                                   std::string& problem) {
-  std::vector<std::string> texts{program};
-  texts.insert(texts.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& text : texts) argv.push_back(text.data());
-  argv.push_back(nullptr);
+  LaunchCommand command{program, {program}};
+  command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
+  const std::vector<char*> argv = ArgumentVector(command);
 
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) {
@@ -110,15 +111,9 @@ bool ChildProgram::Send(const std::string& text) {
   ignore.sa_handler = SIG_IGN;
   ::sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, &old);
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(input_, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  const bool written = WriteAll(input_, text);
   ::sigaction(SIGPIPE, &old, nullptr);
-  return done == text.size();
+  return written;
 }
 
 std::optional<int> ChildProgram::Ended() {
