@@ -7,10 +7,6 @@
 #include "platform/host.h"
 #include "platform/native/native.h"
 
-#ifndef ZR_INSTALLED_DRAWING_TOOL
-#define ZR_INSTALLED_DRAWING_TOOL "zrtool-qt"
-#endif
-
 namespace zr {
 
 std::optional<std::string> DrawingToolPath(std::string& lookedAt) {

@@ -1,6 +1,7 @@
-// Where zrtool finds its part that shows and draws windows with Qt. The tool itself is kept
-// free of Qt, so that it starts as fast as a plain program and runs its headless work with
-// no display and no Qt at all; only a preview and a screenshot start that part.
+// Where zrtool finds its part that shows and draws windows: zrtool-qt with the Qt toolkit,
+// zrtool-win32 with the native one. The tool itself loads no toolkit, so that it starts as
+// fast as a plain program and runs its headless work with no display; only a preview and a
+// screenshot start that part.
 #pragma once
 
 #include <optional>
@@ -8,8 +9,9 @@
 
 namespace zr {
 
-// The file name of the part that draws, in a build beside zrtool.
-inline constexpr char kDrawingToolName[] = "zrtool-qt";
+// The file name of the part that draws (without ".exe"), in a build beside zrtool; the
+// build names it.
+inline constexpr char kDrawingToolName[] = ZR_DRAWING_TOOL;
 
 // The program that draws: installed beside the runtime, or in a build beside zrtool.
 // Nothing when neither is there; [lookedAt] then names the places looked at.

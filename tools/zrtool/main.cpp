@@ -1,6 +1,7 @@
-// zrtool: the script author's tool. Built twice on Linux: zrtool without Qt, which hands a
-// preview and a screenshot to zrtool-qt, and zrtool-qt, which draws them itself
-// (ZR_TOOL_DRAWS, ZR_TOOL_PREVIEWS); zrtool.exe draws with the native toolkit.
+// zrtool: the script author's tool. Built twice: zrtool without a toolkit, which hands a
+// preview and a screenshot to the part that draws, and that part (ZR_TOOL_DRAWS), which is
+// the same tool with the Qt toolkit (zrtool-qt, also ZR_TOOL_PREVIEWS) or with the native
+// Windows one (zrtool-win32).
 #include <algorithm>
 #include <filesystem>
 #include <iostream>

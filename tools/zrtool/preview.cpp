@@ -5,6 +5,7 @@
 #include "tools/zrtool/preview.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -67,6 +68,16 @@ int RunPreview(const std::string& script, std::ostream& err) {
     err << "zrtool preview: cannot read script " << script << "\n";
     return 2;
   }
+  // Without a display Qt could only fail, twice over (the window program and the next).
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM")) {
+    err << "zrtool preview: no display to show the window on (neither DISPLAY nor "
+           "WAYLAND_DISPLAY is set)\n";
+    return 2;
+  }
   std::string lookedAt;
   const std::optional<std::string> program = WindowProgram(lookedAt);
   if (!program) {
@@ -93,7 +104,8 @@ int RunPreview(const std::string& script, std::ostream& err) {
   Stamp seen = StampOf(script);
   Stamp moving = seen;
   std::unique_ptr<ChildProgram> window = start();
-  if (window && !window->Send(kBegin)) window.reset();
+  // A window program that ends at once is told of as it ends, with its status.
+  if (window) window->Send(kBegin);
   std::unique_ptr<ChildProgram> next = window ? start() : nullptr;
   if (!window) status = 2;
   while (window && !EndRequested()) {
@@ -115,7 +127,7 @@ int RunPreview(const std::string& script, std::ostream& err) {
     seen = now;
     if (!next || next->Ended() || !next->Send(kBegin)) {
       next = start();
-      if (next && !next->Send(kBegin)) next.reset();
+      if (next) next->Send(kBegin);
     }
     window = std::move(next);
     next = window ? start() : nullptr;
