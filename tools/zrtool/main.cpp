@@ -49,7 +49,10 @@ constexpr const char* kUsage =
     "                              output: an editor runs a script headless, stopping at\n"
     "                              breakpoints\n"
     "  zrtool COMMAND --help       help on one command\n"
-    "  zrtool --version            print zrtool's version\n";
+    "  zrtool --version            print zrtool's version\n"
+    "examples:\n"
+    "  zrtool preview setup.zr\n"
+    "  zrtool test setup.zr --select parts=1 --click install --screenshot setup.png\n";
 
 constexpr const char* kTestUsage =
     "usage: zrtool test SCRIPT [ACTION | OPTION]...\n"
