@@ -66,11 +66,13 @@ TEST(QtPreview, TheStatusLineNamesTheControlUnderTheMouse) {
   EXPECT_EQ(PlaceLine(window), "top;left 16;25   button ok   " + script + ":2");
 }
 
+// A disabled control tells where it was made too.
 TEST(QtPreview, ACtrlClickTellsWhereTheControlWasMadeAndRunsNothing) {
   TempDir dir;
   const std::string script = dir.Write("click.zr",
                                        "button ok;10;20;80;25;OK\n"
                                        "edit name;50;20;100;24;\n"
+                                       "dialog disable, name\n"
                                        ":ok\n"
                                        "dialog set, ok, clicked\n");
   std::ostringstream jumps;
