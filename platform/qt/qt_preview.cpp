@@ -296,17 +296,10 @@ class QtPreview::Watcher : public QObject {
   bool swallowRelease_ = false;
 };
 
-QtPreview::QtPreview(int& argc, char** argv, const std::string& title, std::string placeFile,
-                     PreviewHooks hooks) {
-  if (QApplication::instance() == nullptr)
-    ownApplication_ = std::make_unique<QApplication>(argc, argv);
-  watcher_ = std::make_unique<Watcher>(title, std::move(placeFile), std::move(hooks));
-}
+QtPreview::QtPreview(const std::string& title, std::string placeFile, PreviewHooks hooks)
+    : watcher_(std::make_unique<Watcher>(title, std::move(placeFile), std::move(hooks))) {}
 
-QtPreview::~QtPreview() {
-  watcher_.reset();
-  ownApplication_.reset();
-}
+QtPreview::~QtPreview() = default;
 
 void QtPreview::Watch(Toolkit& toolkit) { watcher_->Watch(toolkit); }
 void QtPreview::Begin() { watcher_->Begin(); }

@@ -10,7 +10,6 @@
 
 #include "platform/toolkit.h"
 
-class QApplication;
 class QWidget;
 
 namespace zr {
@@ -29,11 +28,10 @@ inline constexpr int kGridSpacings[] = {10, 5};
 
 class QtPreview {
  public:
-  // Starts Qt with the program's arguments unless a QApplication already exists, and makes
-  // the status line titled [title], not shown yet. [placeFile], unless empty, keeps the
-  // window's place on the screen for the next preview.
-  QtPreview(int& argc, char** argv, const std::string& title, std::string placeFile,
-            PreviewHooks hooks);
+  // Makes the status line titled [title], not shown yet; Qt has been started (by the
+  // toolkit). [placeFile], unless empty, keeps the window's place on the screen for the
+  // next preview.
+  QtPreview(const std::string& title, std::string placeFile, PreviewHooks hooks);
   ~QtPreview();
   QtPreview(const QtPreview&) = delete;
   QtPreview& operator=(const QtPreview&) = delete;
@@ -61,7 +59,6 @@ class QtPreview {
 
  private:
   class Watcher;
-  std::unique_ptr<QApplication> ownApplication_;
   std::unique_ptr<Watcher> watcher_;
 };
 

@@ -12,10 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/common/boxes.h"
 #include "platform/host.h"
 #include "platform/native/native.h"
 #include "platform/posix/child_program.h"
 #include "tools/zrtool/drawing_tool.h"
+#include "tools/zrtool/pack.h"
 
 namespace zr {
 
@@ -93,6 +95,8 @@ int RunPreview(const std::string& script, std::ostream& err) {
   }
   const std::vector<std::string> arguments{"preview-window", script,
                                            *directory + HostPathDelimiters().front() + "place"};
+  // The window programs name themselves by the script, as its package would.
+  SetEnvironmentEntry(kProgramNameVariable, PackageName(script));
   CatchEndRequests();
   const auto start = [&]() {
     std::unique_ptr<ChildProgram> started = ChildProgram::Start(*program, arguments, problem);

@@ -44,44 +44,46 @@ PreviewWindow::PreviewWindow(const std::string& script, const std::string& place
                              std::ostream& jumps)
     : script_(script),
       jumps_(jumps),
-      preview_(
-          kArgumentCount, kArguments, "zr preview: " + script, placeFile,
+      ini_(files_),
+      process_(kArgumentCount, kArguments),
+      toolkit_(CreateQtToolkit(kArgumentCount, kArguments, files_)),
+      preview_(std::make_unique<QtPreview>(
+          "zr preview: " + script, placeFile,
           PreviewHooks{[this](const Control& control) { return DescribeControl(control, script_); },
                        [this](const Control& control) {
                          if (control.CreationLine() <= 0) return;
                          jumps_ << WhereMade(control, script_) << std::endl;
-                       }}),
-      ini_(files_),
-      process_(kArgumentCount, kArguments),
-      toolkit_(CreateQtToolkit(kArgumentCount, kArguments, files_)),
+                       }})),
       platform_(
           std::make_unique<Platform>(Platform{files_, ini_, shell_, process_, clock_, *toolkit_})) {
-  preview_.Watch(*toolkit_);
+  preview_->Watch(*toolkit_);
 }
 
-// The interpreter goes before the toolkit whose controls it refers to.
+// The interpreter goes before the toolkit whose controls it refers to, the preview before
+// the toolkit whose window it watches and whose Qt it uses.
 PreviewWindow::~PreviewWindow() {
   interpreter_.reset();
   platform_.reset();
+  preview_.reset();
   toolkit_.reset();
 }
 
 // The script is found by its full path, as the runtime finds its own; a script that is gone
 // fails to load as the runtime's would, with its box.
 std::optional<int> PreviewWindow::Start() {
-  preview_.Begin();
+  preview_->Begin();
   const std::string full = FullPath(script_).value_or(script_);
   interpreter_ = std::make_unique<Interpreter>(*platform_, ScriptSource{full, false, false});
   const std::optional<int> ended = StartProgram(*interpreter_, StartupKind::Runner);
-  if (!ended) preview_.Shown();
+  if (!ended) preview_->Shown();
   return ended;
 }
 
 int PreviewWindow::Run() {
   std::optional<int> status = Start();
   if (!status) status = toolkit_->RunEventLoop();
-  if (preview_.Closed()) return 0;
-  return preview_.WaitAfterEnd(*status);
+  if (preview_->Closed()) return 0;
+  return preview_->WaitAfterEnd(*status);
 }
 
 int RunPreviewWindow(const std::string& script, const std::string& placeFile) {

@@ -29,18 +29,20 @@ class PreviewWindow {
   int Run();
 
   Toolkit& toolkit() { return *toolkit_; }
-  QtPreview& preview() { return preview_; }
+  QtPreview& preview() { return *preview_; }
 
  private:
   std::string script_;
   std::ostream& jumps_;
-  QtPreview preview_;
   NativeFiles files_;
   NativeIniFiles ini_;
   NativeShell shell_;
   NativeProcess process_;
   NativeClock clock_;
+  // The toolkit starts Qt (or ends the program with one line when there is no display);
+  // the preview goes before it.
   std::unique_ptr<Toolkit> toolkit_;
+  std::unique_ptr<QtPreview> preview_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<Interpreter> interpreter_;
 };
