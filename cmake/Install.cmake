@@ -1,7 +1,8 @@
-# Where `cmake --install` puts zr: the author's tool on the PATH, the runtime it copies in a
-# directory of its own (a runtime started by name from the PATH would look for its script in
-# the PATH's directory), the runtime's debugging information where debuggers look for it,
-# the manual, the demo, the man pages and the shell completion.
+# Where `cmake --install` puts zr: the author's tool on the PATH, the runtime it copies and
+# the tool's part that draws with a toolkit in a directory of their own (a runtime started by name
+# from the PATH would look for its script in the PATH's directory), the runtime's debugging
+# information where debuggers look for it, the manual, the demo, the man pages and the shell
+# completion.
 include(GNUInstallDirs)
 
 set(ZR_INSTALL_RUNTIME_DIR "${CMAKE_INSTALL_LIBEXECDIR}/zr")
@@ -11,9 +12,17 @@ set(ZR_INSTALL_RUNTIME_DIR "${CMAKE_INSTALL_LIBEXECDIR}/zr")
 file(RELATIVE_PATH ZR_INSTALLED_RUNTIME "${CMAKE_INSTALL_FULL_BINDIR}"
      "${CMAKE_INSTALL_FULL_LIBEXECDIR}/zr/zr")
 target_compile_definitions(zrtoollib PRIVATE ZR_INSTALLED_RUNTIME="${ZR_INSTALLED_RUNTIME}")
+# The part of zrtool that draws with a toolkit stands beside the runtime, found the same way.
+file(RELATIVE_PATH ZR_INSTALLED_DRAWING_TOOL "${CMAKE_INSTALL_FULL_BINDIR}"
+     "${CMAKE_INSTALL_FULL_LIBEXECDIR}/zr/${ZR_DRAWING_TOOL}")
+target_compile_definitions(zrtoollib PRIVATE
+  ZR_INSTALLED_DRAWING_TOOL="${ZR_INSTALLED_DRAWING_TOOL}")
 
 install(TARGETS zrtool RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(TARGETS zr RUNTIME DESTINATION "${ZR_INSTALL_RUNTIME_DIR}")
+if(TARGET ${ZR_DRAWING_TOOL})
+  install(TARGETS ${ZR_DRAWING_TOOL} RUNTIME DESTINATION "${ZR_INSTALL_RUNTIME_DIR}")
+endif()
 # zr names zr.debug in its debug link; gdb looks for that name under its debug-file-directory
 # (/usr/lib/debug) followed by the runtime's own directory. The prefix is the one of the
 # install itself (CPack installs under /usr), hence the escaped variable.

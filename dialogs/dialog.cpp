@@ -214,9 +214,10 @@ std::string_view ControlLineFields(std::string_view text) {
 // ";". The fields are read in a fixed order (a caption, then top, left, width and height,
 // then a progress value or a state), so a faulty line reports the first fault in that
 // order, before any control exists. A full table of the kind is reported next. The control
-// is then made, placed in the table, named, placed on the window and given its own
-// setting; only then does the count rise, so a control whose name or picture fails stays
-// on the window but no command reaches it, and the next control of its kind takes its entry.
+// is then made (it keeps the number of this line), placed in the table, named, placed on
+// the window and given its own setting; only then does the count rise, so a control whose
+// name or picture fails stays on the window but no command reaches it, and the next control
+// of its kind takes its entry.
 void ControlLine(Interpreter& in, ControlKind kind, std::string_view argument) {
   const std::string_view text = ControlLineFields(argument);
 
@@ -240,6 +241,7 @@ void ControlLine(Interpreter& in, ControlKind kind, std::string_view argument) {
 
   Toolkit& toolkit = in.platform.toolkit;
   Control& control = toolkit.CreateControl(kind);
+  control.SetCreationLine(in.state.CurrentLine + 1);
   PlaceControl(table, kind, control);
   toolkit.SetControlName(control, name);
   control.SetTop(top);

@@ -1,6 +1,6 @@
 // What the author's tool and the tests ask of the host system beyond the services of the
-// language: full paths, executable names, temporary directories, and programs run to their
-// end. The windowed runtime needs none of this.
+// language: full paths, executable names, temporary directories, programs run to their end,
+// and the environment. The windowed runtime needs none of this.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +43,10 @@ void RemoveTree(const std::string& path);
 std::optional<int> RunAndWait(const std::string& program, const std::vector<std::string>& arguments,
                               std::string& problem,
                               const std::vector<std::string>& environment = {});
+
+// Sets the environment variable [name] to [value] in this program's own environment, which
+// the programs it starts inherit.
+void SetEnvironmentEntry(const std::string& name, const std::string& value);
 
 // The whole content of the file [path]; nothing, with the system's reason in [problem], when
 // it cannot be read.

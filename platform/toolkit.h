@@ -28,6 +28,9 @@ class Control {
   virtual ControlKind Kind() const = 0;
   // The component name, set once at creation (empty until then).
   virtual std::string Name() const = 0;
+  // The line of the script (from 1) whose control line made the control; 0 when no line did.
+  virtual std::int32_t CreationLine() const = 0;
+  virtual void SetCreationLine(std::int32_t line) = 0;
 
   virtual Bounds GetBounds() const = 0;
   virtual void SetTop(std::int32_t top) = 0;

@@ -1,7 +1,8 @@
 // The part of every toolkit that the window model answers alone: the window's place,
 // caption, visibility and cursor, the controls' making, naming, lifetime and focus, the
-// guard around a click, and the end of the program. Each toolkit adds the views of its
-// controls, its boxes and prompts, and its event loop.
+// guard around a click, the end of the program, and the window made again in another
+// toolkit. Each toolkit adds the views of its controls, its boxes and prompts, and its event
+// loop.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +68,13 @@ class ModelToolkit : public Toolkit {
   }
   // The window and its controls.
   WindowModel& Model() { return *model_; }
+
+  // Makes the window as it stands here again in [to], a new window of another toolkit: its
+  // caption, place and the outer size the script set, then every control in the order of
+  // creation with its line, name, place, texts, items, selection, tick, progress, picture,
+  // visibility and enabled state, and the focus. What [to] refuses (a picture it cannot
+  // draw) is left out and told in the messages returned.
+  std::vector<std::string> MirrorInto(Toolkit& to) const;
 
  protected:
   // The view that shows [model] as a real widget, or nothing for a toolkit without a display.

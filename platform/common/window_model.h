@@ -94,6 +94,8 @@ class ControlModel : public Control {
 
   ControlKind Kind() const override { return kind_; }
   std::string Name() const override { return name_; }
+  std::int32_t CreationLine() const override { return creationLine_; }
+  void SetCreationLine(std::int32_t line) override { creationLine_ = line; }
   Bounds GetBounds() const override { return bounds_; }
   void SetTop(std::int32_t top) override { SetEdge(&Bounds::top, top); }
   void SetLeft(std::int32_t left) override { SetEdge(&Bounds::left, left); }
@@ -153,6 +155,7 @@ class ControlModel : public Control {
   WindowModel& window_;
   ControlKind kind_;
   std::string name_;
+  std::int32_t creationLine_ = 0;
   Bounds bounds_;
   bool visible_ = true;
   bool enabled_ = true;

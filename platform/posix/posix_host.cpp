@@ -150,6 +150,10 @@ std::optional<int> RunAndWait(const std::string& program, const std::vector<std:
   return std::nullopt;
 }
 
+void SetEnvironmentEntry(const std::string& name, const std::string& value) {
+  ::setenv(name.c_str(), value.c_str(), 1);
+}
+
 std::optional<std::string> ReadHostFile(const std::string& path, std::string& problem) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

@@ -1,5 +1,6 @@
 // The decisions of the shell's "open" on POSIX: command-line splitting, the search on PATH,
-// and the choice between a direct start and the desktop's opener.
+// the choice between a direct start and the desktop's opener, and the argument vector of
+// exec.
 #include "platform/posix/posix_launch.h"
 
 #include <sys/stat.h>
@@ -167,6 +168,14 @@ std::optional<LaunchPlan> PlanLaunch(const std::string& file, const std::string&
   std::optional<LaunchCommand> opener = Opener(full, searchPath);
   if (!opener) return std::nullopt;
   return LaunchPlan{std::move(*opener), workingDirectory, std::nullopt};
+}
+
+std::vector<char*> ArgumentVector(const LaunchCommand& command) {
+  std::vector<char*> vector;
+  for (const std::string& argument : command.arguments)
+    vector.push_back(const_cast<char*>(argument.c_str()));
+  vector.push_back(nullptr);
+  return vector;
 }
 
 }  // namespace zr

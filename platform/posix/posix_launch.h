@@ -28,6 +28,9 @@ struct LaunchCommand {
   std::vector<std::string> arguments;
 };
 
+// The argument vector of [command] as exec takes it; the texts stay owned by [command].
+std::vector<char*> ArgumentVector(const LaunchCommand& command);
+
 // What one "open" starts.
 struct LaunchPlan {
   LaunchCommand command;

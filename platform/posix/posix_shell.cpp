@@ -28,15 +28,6 @@ std::string WorkingDirectory() {
   return buffer.data();
 }
 
-// The argument vector of [command] as exec takes it; the texts stay owned by [command].
-std::vector<char*> ArgumentVector(const LaunchCommand& command) {
-  std::vector<char*> vector;
-  for (const std::string& argument : command.arguments)
-    vector.push_back(const_cast<char*>(argument.c_str()));
-  vector.push_back(nullptr);
-  return vector;
-}
-
 // Starts [plan] in a grandchild of this process. Only calls that are safe between fork and
 // exec happen in the children: everything they need is prepared before the first fork.
 void StartDetached(const LaunchPlan& plan) {

@@ -93,6 +93,7 @@ class QtControlView : public ControlView {
   std::string ShowPicture(const std::string& path, PictureFormat format,
                           const std::string& bytes) override;
   Bounds LabelSize(const std::string& caption) override;
+  QWidget* Widget() const { return widget_.data(); }
 
   // Connects [signal] of [widget] to [act], which runs for what the user does to the widget
   // and never for the view's own changes to it.
@@ -125,6 +126,7 @@ class QtToolkit final : public DesktopToolkit, public WindowView {
   ~QtToolkit() override;
 
   void Refresh(const WindowModel& model, Change change) override;
+  QWidget* DialogWidget() const { return window_.get(); }
 
  protected:
   std::unique_ptr<ControlView> MakeView(ControlModel& model) override;
@@ -799,6 +801,34 @@ std::unique_ptr<Toolkit> CreateQtToolkit(int& argc, char** argv, Files& files) {
     }
   }
   return toolkit;
+}
+
+namespace {
+
+QtMessageHandler louderHandler = nullptr;
+
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("This plugin does not support")) ||
+      message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+    return;
+  louderHandler(type, context, message);
+}
+
+}  // namespace
+
+void QuietPlatformNotes() {
+  if (louderHandler == nullptr) louderHandler = qInstallMessageHandler(QuietHandler);
+}
+
+QWidget* QtDialogWindow(const Toolkit& toolkit) {
+  const auto* qt = dynamic_cast<const QtToolkit*>(&toolkit);
+  return qt != nullptr ? qt->DialogWidget() : nullptr;
+}
+
+QWidget* QtControlWidget(const Control& control) {
+  const auto* model = dynamic_cast<const ControlModel*>(&control);
+  const auto* view = model != nullptr ? dynamic_cast<const QtControlView*>(model->View()) : nullptr;
+  return view != nullptr ? view->Widget() : nullptr;
 }
 
 }  // namespace zr

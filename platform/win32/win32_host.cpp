@@ -3,6 +3,7 @@
 // read, directories made, and files replaced through MoveFileExA.
 #include <fcntl.h>
 #include <io.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -208,6 +209,12 @@ std::optional<int> RunAndWait(const std::string& program, const std::vector<std:
     return std::nullopt;
   }
   return static_cast<int>(status);
+}
+
+// The C run-time's copy of the environment, which getenv reads, and the system's, which
+// started programs inherit, both take it; the run-time keeps a copy of the text.
+void SetEnvironmentEntry(const std::string& name, const std::string& value) {
+  ::_putenv((name + "=" + value).c_str());
 }
 
 std::optional<std::string> ReadHostFile(const std::string& path, std::string& problem) {

@@ -24,8 +24,10 @@ expect() {
   fi
 }
 
-expect "zrtool " "--help --version check debug pack run test unpack"
-expect "zrtool p" "pack"
+expect "zrtool " "--help --version check debug pack preview run test unpack"
+expect "zrtool p" "pack preview"
+expect "zrtool pr" "preview"
+expect "zrtool preview --" "--help"
 expect "zrtool --v" "--version"
 expect "zrtool pack --" "--embed --force --help --no-relaunch --runtime"
 expect "zrtool pack --runtime $demo" "$demo"
@@ -39,8 +41,14 @@ expect "zrtool test $demo --click inst" "install"
 expect "zrtool test $demo --select " "parts="
 expect "zrtool test $demo --check " "shortcut="
 expect "zrtool test $demo --select parts=1 --click install --answer " "= cancel no ok yes"
-expect "zrtool test $demo --dump --" "--answer --check --click --dump --help --select --strict --timeout --trace --trace= --type"
+expect "zrtool test $demo --dump --" "--answer --check --click --dump --help --screenshot --select --strict --timeout --trace --trace= --type"
 expect "zrtool test $demo --timeout 5 --c" "--check --click"
 expect "zrtool debug --" "--help"
+expect "zrtool test $demo --s" "--screenshot --select --strict"
+pictures=$(mktemp -d)
+trap 'rm -rf "$pictures"' EXIT
+touch "$pictures/shot.png" "$pictures/notes.txt"
+expect "zrtool test $demo --screenshot $pictures/" "$pictures/shot.png"
+expect "zrtool test $demo --screenshot shot.png --click " "install quit readme"
 [ "$failures" -eq 0 ] && echo "completion: all cases complete as expected"
 exit "$failures"

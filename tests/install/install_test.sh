@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installed tree: `cmake --install` into an empty prefix puts every file in its place;
 # that prefix's zrtool packs the demo from the installed copy of the runtime, also after the
-# prefix has been moved as a whole, and the packed demo shows its window offscreen.
+# prefix has been moved as a whole, the packed demo shows its window offscreen, and zrtool
+# draws the demo's window through its installed part that draws.
 #   bash install_test.sh BUILD_DIR SPLIT_DEBUG(0|1)
 set -euo pipefail
 build=$1 split=$2
@@ -11,12 +12,13 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 prefix=$work/prefix
-expected=(bin/zrtool libexec/zr/zr share/doc/zr/README.md share/doc/zr/docs/demo.png
+expected=(bin/zrtool libexec/zr/zr libexec/zr/zrtool-qt share/doc/zr/README.md share/doc/zr/docs/demo.png
   share/doc/zr/examples/demo.zr share/doc/zr/examples/logo.bmp
   share/man/man1/zrtool.1.gz share/man/man1/zr.1.gz share/bash-completion/completions/zrtool)
 [ "$split" = 1 ] && expected+=("lib/debug$prefix/libexec/zr/zr.debug")
 for file in "${expected[@]}"; do [ -f "$prefix/$file" ] || fail "not installed: $file"; done
-[ -x "$prefix/bin/zrtool" ] && [ -x "$prefix/libexec/zr/zr" ] || fail "not executable"
+[ -x "$prefix/bin/zrtool" ] && [ -x "$prefix/libexec/zr/zr" ] && [ -x "$prefix/libexec/zr/zrtool-qt" ] ||
+  fail "not executable"
 [ -e "$prefix/bin/zr" ] && fail "zr installed on the PATH"
 
 # Installed elsewhere (another prefix, or one moved as a whole), zrtool still finds its zr.
@@ -31,4 +33,7 @@ cmp -s "$work/out/demo" "$prefix/libexec/zr/zr" || fail "the package is not the 
 (cd / && QT_QPA_PLATFORM=offscreen ZR_EXIT_AFTER_SHOW=1 ZR_SCREENSHOT="$work/shot.png" \
   "$work/out/demo") || fail "the packed demo ended with status $?"
 [ -s "$work/shot.png" ] || fail "the packed demo showed no window"
+(cd / && "$prefix/bin/zrtool" test "$prefix/share/doc/zr/examples/demo.zr" --screenshot "$work/drawn.png" \
+  >/dev/null) || fail "zrtool test --screenshot ended with status $?"
+[ -s "$work/drawn.png" ] || fail "zrtool test --screenshot drew nothing"
 echo "installed, packed and shown from $prefix"

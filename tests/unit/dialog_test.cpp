@@ -2,9 +2,12 @@
 // their messages, the control tables, and the bounds of every table.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "tests/unit/harness.h"
+#include "tools/zrtool/runner.h"
 
 namespace zr {
 namespace {
@@ -196,6 +199,31 @@ TEST(ControlTable, AHalfMadeControlStaysOnTheWindowButOutOfTheTable) {
             "button go: visible=1 enabled=1 left=1 top=1 width=1 height=1 caption=[c]\n"
             "button again: visible=1 enabled=1 left=1 top=1 width=1 height=1 caption=[c]\n"
             "exit: 0\n");
+}
+
+// Each control keeps the line that made it, counted as error boxes count lines (blank lines
+// and labels too), in a button's run as in the first run, and also when its creation failed
+// after it was made.
+TEST(ControlTable, EachControlKeepsTheLineThatMadeIt) {
+  test::TempDir dir;
+  const std::string script = dir.Write("lines.zr",
+                                       "dialog create,x,1,1,300,200\n"
+                                       "\n"
+                                       "button go;1;1;1;1;Go\n"
+                                       "rem an edit field next\n"
+                                       "edit field;1;1;1;1;\n"
+                                       ":go\n"
+                                       "  check later;1;1;1;1;x;0\n"
+                                       "bitmap pic;1;1;1;1;pic.gif\n");
+  std::ostringstream out, err;
+  std::map<std::string, int> lines;
+  RunTest(script, {"--click", "go"}, out, err, [&](const ModelToolkit& window, int status) {
+    for (const Control* control : window.Controls())
+      lines[control->Name()] = control->CreationLine();
+    return status;
+  });
+  EXPECT_EQ(lines, (std::map<std::string, int>{{"go", 3}, {"field", 5}, {"later", 7}, {"pic", 8}}))
+      << out.str();
 }
 
 }  // namespace

@@ -53,6 +53,15 @@ TEST(ZrtoolCli, UsageErrorsExitWithTwoAndPrintNoTranscript) {
            {"unpack"},
            {"unpack", dir.File("missing.dll")},
            {"debug", script},
+           {"test", script, "--screenshot"},
+           {"test", script, "--screenshot", "--dump"},
+           {"test", script, "--screenshot", dir.File("a.png"), "--screenshot", dir.File("b.png")},
+           {"test", script, "--screenshot", dir.File("no-such-directory/a.png")},
+           {"test", script, "--screenshot", dir.path()},
+           {"test", script, "--bogus", "--screenshot", dir.File("a.png")},
+           {"preview"},
+           {"preview", script, script},
+           {"preview", dir.File("missing.zr")},
        }) {
     std::string shown;
     for (const std::string& arg : args) shown += " " + arg;
@@ -62,6 +71,7 @@ TEST(ZrtoolCli, UsageErrorsExitWithTwoAndPrintNoTranscript) {
   }
   EXPECT_NE(Tool({"test", dir.File("missing.zr")}, true).out.find("cannot read script"),
             std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("a.png"))) << "no picture after a usage error";
 }
 
 TEST(ZrtoolCli, VersionIsTheProjectsOwn) {
@@ -106,7 +116,8 @@ TEST(ZrtoolCli, HelpIsGivenForEachCommand) {
                                             {"test", "--help"},
                                             {"pack", "--help"},
                                             {"unpack", "--help"},
-                                            {"debug", "--help"}}) {
+                                            {"debug", "--help"},
+                                            {"preview", "--help"}}) {
     const Result r = Tool(args);
     EXPECT_EQ(r.status, 0) << args[0];
     EXPECT_NE(r.out.find("usage: zrtool"), std::string::npos) << args[0];

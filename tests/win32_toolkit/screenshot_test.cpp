@@ -1,7 +1,8 @@
 // The real zr.exe, packed with the demo script by the real zrtool.exe, shows its window and
 // writes what it shows to a PNG file: the picture has the size the script asked for less the
 // system's frame, and shows the controls and the logo. An error at start-up, unattended,
-// goes to the standard error and ends the program at once with status 1.
+// goes to the standard error and ends the program at once with status 1. zrtool.exe test
+// --screenshot draws every example through the same toolkit.
 #include <gtest/gtest.h>
 
 #include <objidl.h>
@@ -10,9 +11,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <vector>
 
+#include "tests/common/processes.h"
 #include "tests/win32_toolkit/harness.h"
 
 namespace zr::win32test {
@@ -253,6 +259,121 @@ TEST(Win32Screenshot, AScriptLooksTheSameAt96144And192Dpi) {
     EXPECT_GT(s.caption.left, s.dpi * 10 / 96 + 4) << "the caption stands inside the button";
     EXPECT_LT(s.caption.right, s.dpi * 130 / 96 - 4);
   }
+}
+
+// --- zrtool.exe test --screenshot ---
+
+// A window or a control as --dump gives it: its kind word, name, place, and whether it is
+// drawn (visible, and for a text label not empty).
+struct Dumped {
+  std::string kind, name;
+  RECT place;
+  bool drawn;
+};
+
+std::vector<Dumped> DumpedOf(const std::string& transcript) {
+  static const std::regex line(
+      R"(^(\w+) ?(\w*): (?:caption=\[.*\] )?visible=(\d)(?: enabled=\d)? left=(-?\d+) )"
+      R"(top=(-?\d+) width=(\d+) height=(\d+)(.*)$)");
+  std::vector<Dumped> all;
+  std::istringstream lines(transcript);
+  for (std::string text; std::getline(lines, text);) {
+    std::smatch match;
+    if (!std::regex_match(text, match, line)) continue;
+    const int left = std::stoi(match[4]), top = std::stoi(match[5]);
+    Dumped dumped{match[1], match[2],
+                  RECT{left, top, left + std::stoi(match[6]), top + std::stoi(match[7])},
+                  match[3] == "1"};
+    if (dumped.kind == "text" && match[8].str().find("caption=[]") != std::string::npos)
+      dumped.drawn = false;
+    all.push_back(dumped);
+  }
+  return all;
+}
+
+// The colour that most pixels of [image] have: the window's own.
+COLORREF Background(const Picture& image) {
+  std::map<COLORREF, int> counts;
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) ++counts[image.At(x, y)];
+  return std::max_element(counts.begin(), counts.end(),
+                          [](const auto& a, const auto& b) { return a.second < b.second; })
+      ->first;
+}
+
+// Every example drawn by zrtool.exe as its window stands after the first run: the client
+// area of the outer size the script set, something other than the window's colour where
+// each control is drawn, and the transcript of the run without the picture. The pictures
+// stay in the build folder, to be looked at.
+TEST(Win32Screenshot, ZrtoolTestDrawsEveryExample) {
+  const SIZE frame = FrameOfTheWindow();
+  const std::string tool = SystemPath(ZR_TOOL_PATH);
+  const std::string pictures = ZR_BINARY_DIR "/examples";
+  std::filesystem::create_directories(pictures);
+  int examples = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ZR_SOURCE_DIR "/examples")) {
+    if (entry.path().extension() != ".zr") continue;
+    ++examples;
+    const std::string script = SystemPath(entry.path().generic_string());
+    const std::string shot = SystemPath(pictures + "/" + entry.path().stem().string() + ".png");
+    DeleteFileA(shot.c_str());
+    const test::Captured plain = test::Capture(tool, {"test", script, "--dump"});
+    const test::Captured drawn =
+        test::Capture(tool, {"test", script, "--screenshot", shot, "--dump"});
+    ASSERT_EQ(drawn.status, plain.status) << script;
+    EXPECT_EQ(drawn.out, plain.out) << script;
+
+    const Picture image(shot);
+    ASSERT_TRUE(image.Loaded()) << shot;
+    const std::vector<Dumped> dumped = DumpedOf(plain.out);
+    ASSERT_GT(dumped.size(), 1u) << "the window and its controls: " << plain.out;
+    ASSERT_EQ(dumped.front().kind, "window");
+    EXPECT_EQ(image.Width() + frame.cx, dumped.front().place.right - dumped.front().place.left);
+    EXPECT_EQ(image.Height() + frame.cy, dumped.front().place.bottom - dumped.front().place.top);
+    const COLORREF background = Background(image);
+    for (auto it = dumped.begin() + 1; it != dumped.end(); ++it) {
+      if (!it->drawn) continue;
+      bool shown = false;
+      for (int y = std::max(0L, it->place.top);
+           y < std::min<LONG>(it->place.bottom, image.Height()) && !shown; ++y)
+        for (int x = std::max(0L, it->place.left);
+             x < std::min<LONG>(it->place.right, image.Width()) && !shown; ++x)
+          shown = image.At(x, y) != background;
+      EXPECT_TRUE(shown) << script << ": " << it->kind << " " << it->name;
+    }
+  }
+  EXPECT_GT(examples, 0);
+}
+
+// The demo's own pixels after the user picked a part: the logo, the gauge's border and the
+// chosen part in the highlight colour.
+TEST(Win32Screenshot, ZrtoolTestDrawsWhatTheUserChose) {
+  TempDir dir;
+  const std::string shot = dir.File("demo.png");
+  const test::Captured run = test::Capture(
+      SystemPath(ZR_TOOL_PATH), {"test", SystemPath(ZR_SOURCE_DIR "/examples/demo.zr"), "--select",
+                                 "parts=1", "--screenshot", shot});
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "exit: 0\n");
+  const Picture image(shot);
+  ASSERT_TRUE(image.Loaded()) << shot;
+  const COLORREF logo = image.At(16, 34);
+  EXPECT_GT(GetBValue(logo), GetRValue(logo) + 60) << "the logo is drawn";
+  EXPECT_EQ(image.At(10, 214), RGB(0, 0, 0));
+  EXPECT_EQ(image.At(20, 214), RGB(255, 255, 255));
+  bool selected = false;
+  for (int x = 12; x < 200 && !selected; ++x)
+    selected = image.At(x, 91) == GetSysColor(COLOR_HIGHLIGHT);
+  EXPECT_TRUE(selected) << "the chosen part is highlighted";
+}
+
+// zrtool.exe has no preview, and says what to use instead.
+TEST(Win32Screenshot, ZrtoolPreviewIsNotThereAndSaysWhatIs) {
+  TempDir dir;
+  const std::string script = dir.Write("a.zr", "button ok;1;1;50;20;OK\n");
+  const test::Captured run = test::Capture(SystemPath(ZR_TOOL_PATH), {"preview", script}, true);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.out.find("zrtool test SCRIPT --screenshot OUT.png"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ _zrtool() {
   local command=${COMP_WORDS[1]:-}
 
   if [ "$COMP_CWORD" -eq 1 ]; then
-    mapfile -t COMPREPLY < <(compgen -W 'check pack unpack run test debug --help --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W 'check pack unpack run preview test debug --help --version' -- "$cur")
     return
   fi
 
@@ -25,7 +25,7 @@ _zrtool() {
   local i files=()
   for ((i = 2; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      --click | --type | --select | --check | --answer | --runtime | --timeout) ((i++)) ;;
+      --click | --type | --select | --check | --answer | --runtime | --timeout | --screenshot) ((i++)) ;;
       -*) ;;
       *) files+=("${COMP_WORDS[i]}") ;;
     esac
@@ -50,7 +50,7 @@ _zrtool() {
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       fi
       ;;
-    run | check)
+    run | check | preview)
       if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--help' -- "$cur")
       else
@@ -81,6 +81,9 @@ _zrtool() {
           return ;;
         --timeout)
           return ;;
+        --screenshot)
+          mapfile -t COMPREPLY < <(compgen -f -X '!*.[pP][nN][gG]' -- "$cur"; compgen -d -- "$cur")
+          return ;;
       esac
       if [[ $cur == --trace=* ]]; then
         mapfile -t COMPREPLY < <(compgen -P --trace= -f -- "${cur#--trace=}")
@@ -89,7 +92,7 @@ _zrtool() {
       if [ -z "$script" ] && [[ $cur != -* ]]; then
         mapfile -t COMPREPLY < <(compgen -f -X '!*.[zZ][rR]' -- "$cur"; compgen -d -- "$cur")
       else
-        mapfile -t COMPREPLY < <(compgen -W '--click --type --select --check --answer --dump --strict --timeout --trace --trace= --help' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W '--click --type --select --check --answer --dump --strict --timeout --trace --trace= --screenshot --help' -- "$cur")
       fi
       ;;
   esac

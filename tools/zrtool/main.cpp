@@ -1,13 +1,30 @@
-// zrtool: the script author's tool.
+// zrtool: the script author's tool. Built twice: zrtool without a toolkit, which hands a
+// preview and a screenshot to the part that draws, and that part (ZR_TOOL_DRAWS), which is
+// the same tool with the Qt toolkit (zrtool-qt, also ZR_TOOL_PREVIEWS) or with the native
+// Windows one (zrtool-win32).
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host.h"
 #include "tools/zrtool/check.h"
 #include "tools/zrtool/debug_adapter.h"
+#include "tools/zrtool/drawing_tool.h"
 #include "tools/zrtool/pack.h"
 #include "tools/zrtool/runner.h"
+#ifndef _WIN32
+#include "tools/zrtool/preview.h"
+#endif
+#ifdef ZR_TOOL_DRAWS
+#include "tools/zrtool/screenshot.h"
+#endif
+#ifdef ZR_TOOL_PREVIEWS
+#include "tools/zrtool/preview_window.h"
+#endif
 
 namespace {
 
@@ -22,13 +39,20 @@ constexpr const char* kUsage =
     "                              executable's embedded script\n"
     "  zrtool run SCRIPT           run a plain script in the real window, from a package\n"
     "                              beside it that is removed again\n"
+    "  zrtool preview SCRIPT       show a plain script's window, run again whenever the\n"
+    "                              script is saved, with the mouse's place and the control\n"
+    "                              under it on a status line\n"
     "  zrtool test SCRIPT [ACTION | OPTION]...\n"
-    "                              run a plain script headless and print the transcript\n"
+    "                              run a plain script headless and print the transcript;\n"
+    "                              --screenshot OUT.png draws the window at the end\n"
     "  zrtool debug                serve the Debug Adapter Protocol on standard input and\n"
     "                              output: an editor runs a script headless, stopping at\n"
     "                              breakpoints\n"
     "  zrtool COMMAND --help       help on one command\n"
-    "  zrtool --version            print zrtool's version\n";
+    "  zrtool --version            print zrtool's version\n"
+    "examples:\n"
+    "  zrtool preview setup.zr\n"
+    "  zrtool test setup.zr --select parts=1 --click install --screenshot setup.png\n";
 
 constexpr const char* kTestUsage =
     "usage: zrtool test SCRIPT [ACTION | OPTION]...\n"
@@ -47,9 +71,27 @@ constexpr const char* kTestUsage =
     "                        ends: \"timeout: SECONDS s at LINE\", then \"exit: 124\"\n"
     "  --trace[=FILE]        write each line carried out, and what it changed, to standard\n"
     "                        error or FILE (trace: SCRIPT:LINE: TEXT, then trace:   CHANGE)\n"
+    "  --screenshot OUT.png  once the actions are done, draw the window as it stands through\n"
+    "                        the real toolkit without a display and write it to OUT.png (the\n"
+    "                        transcript stays the same)\n"
     "An answer that no prompt took is told on standard error (unused answer: WORD).\n"
+    "Example: zrtool test setup.zr --click install --screenshot setup.png\n"
     "Exit status: the script's own (0, or 1 after an application error), or --strict's;\n"
-    "124 after a timeout; 2 for a usage error.\n";
+    "124 after a timeout; 2 for a usage error or a screenshot that cannot be written.\n";
+
+constexpr const char* kPreviewUsage =
+    "usage: zrtool preview SCRIPT\n"
+    "Shows the window of the plain SCRIPT as the runtime runs it, and runs it again from the\n"
+    "top, afresh, each time the script file is saved; the window keeps its place on the\n"
+    "screen. Buttons run their labels as usual; a script error shows its box, and the\n"
+    "preview waits for the next save. The status line under the window shows the mouse's\n"
+    "top;left in the script's coordinates and the control under it: its kind, its name and\n"
+    "the FILE:LINE of the line that made it.\n"
+    "  F2                    a grid of 10 pixels over the window, then of 5, then none\n"
+    "  Ctrl+click            print the FILE:LINE of the control clicked on standard output\n"
+    "                        (an editor can jump there); the click does nothing else\n"
+    "Closing the window or the status line ends the preview.\n"
+    "Example: zrtool preview setup.zr\n";
 
 constexpr const char* kPackUsage =
     "usage: zrtool pack SCRIPT OUTPUT [--embed] [--no-relaunch] [--runtime RUNTIME] [--force]\n"
@@ -113,6 +155,97 @@ bool WantsHelp(const std::vector<std::string>& args) {
   return false;
 }
 
+// Takes "--screenshot OUT.png" out of the words after SCRIPT into [path]; a message when it
+// lacks its path or is given twice.
+std::optional<std::string> TakeScreenshotOption(std::vector<std::string>& words,
+                                                std::optional<std::string>& path) {
+  // The words after which comes an argument, which is never taken for the option.
+  constexpr std::string_view kTakeArgument[] = {"--click", "--type",   "--select",
+                                                "--check", "--answer", "--timeout"};
+  for (size_t i = 0; i < words.size();) {
+    if (words[i] != "--screenshot") {
+      i += std::find(std::begin(kTakeArgument), std::end(kTakeArgument), words[i]) !=
+                   std::end(kTakeArgument)
+               ? 2
+               : 1;
+      continue;
+    }
+    if (path) return "--screenshot is given twice";
+    if (i + 1 == words.size() || words[i + 1].empty() || words[i + 1].starts_with("--"))
+      return "--screenshot needs the path of the picture to write";
+    path = words[i + 1];
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i),
+                words.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+  }
+  return std::nullopt;
+}
+
+#ifdef ZR_TOOL_DRAWS
+// The full path of the picture that [path] names, fixed before the run makes the script's
+// directory the current one; nothing, with [problem], when its directory does not exist or
+// it names a directory.
+std::optional<std::string> PicturePath(const std::string& path, std::string& problem) {
+  const std::string_view delimiters = zr::HostPathDelimiters();
+  const size_t cut = path.find_last_of(delimiters);
+  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  const std::string directory = cut == std::string::npos ? "." : path.substr(0, cut + 1);
+  const std::optional<std::string> full = zr::FullPath(directory);
+  std::error_code ignored;
+  if (name.empty() || (full && std::filesystem::is_directory(*full + "/" + name, ignored))) {
+    problem = path + " is a directory";
+    return std::nullopt;
+  }
+  if (!full || !std::filesystem::is_directory(*full, ignored)) {
+    problem = "there is no directory " + directory;
+    return std::nullopt;
+  }
+  const bool endsInDelimiter = !full->empty() && delimiters.find(full->back()) != std::string::npos;
+  return *full + (endsInDelimiter ? "" : std::string(1, delimiters.front())) + name;
+}
+#else
+// Runs the part of zrtool that draws with [arguments], for [command]; its exit status.
+int RunInDrawingTool(const std::string& command, const std::vector<std::string>& arguments) {
+  std::string lookedAt;
+  const std::optional<std::string> tool = zr::DrawingToolPath(lookedAt);
+  if (!tool) {
+    std::cerr << command << ": needs " << zr::kDrawingToolName
+              << ", the part of zrtool that draws windows, which is not installed (looked for "
+              << lookedAt << ")\n";
+    return 2;
+  }
+  std::string problem;
+  const std::optional<int> status = zr::RunAndWait(*tool, arguments, problem);
+  if (!status) {
+    std::cerr << command << ": cannot start " << *tool << ": " << problem << "\n";
+    return 2;
+  }
+  return *status;
+}
+#endif
+
+// zrtool test with --screenshot [picture]: the run, then the window drawn.
+int TestWithScreenshot(const std::string& script, const std::vector<std::string>& actions,
+                       const std::string& picture, const std::vector<std::string>& all) {
+#ifdef ZR_TOOL_DRAWS
+  (void)all;
+  std::string problem;
+  const std::optional<std::string> path = PicturePath(picture, problem);
+  if (!path) {
+    std::cerr << "zrtool test: cannot write the screenshot " << picture << ": " << problem << "\n";
+    return 2;
+  }
+  return zr::RunTest(script, actions, std::cout, std::cerr,
+                     [&](const zr::ModelToolkit& window, int status) {
+                       return zr::WriteScreenshot(window, *path, std::cerr) ? status : 2;
+                     });
+#else
+  (void)script;
+  (void)actions;
+  (void)picture;
+  return RunInDrawingTool("zrtool test", all);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,10 +271,40 @@ int main(int argc, char** argv) {
       std::cerr << "zrtool test: no SCRIPT given\n" << kTestUsage;
       return 2;
     }
+    const std::vector<std::string> all(argv + 1, argv + argc);
     const std::string script = args[0];
     args.erase(args.begin());
+    std::optional<std::string> picture;
+    if (const std::optional<std::string> problem = TakeScreenshotOption(args, picture)) {
+      std::cerr << "zrtool test: " << *problem << "\n";
+      return 2;
+    }
+    if (picture) return TestWithScreenshot(script, args, *picture, all);
     return zr::RunTest(script, args, std::cout, std::cerr);
   }
+  if (command == "preview") {
+    if (WantsHelp(args)) {
+      std::cout << kPreviewUsage;
+      return 0;
+    }
+    if (args.size() != 1) {
+      std::cerr << "zrtool preview: one SCRIPT is needed\n" << kPreviewUsage;
+      return 2;
+    }
+#ifdef _WIN32
+    std::cerr << "zrtool preview: not available in zrtool.exe, whose windows are drawn without "
+                 "the preview's status line; try the script in its window with zrtool run "
+                 "SCRIPT, or draw it with zrtool test SCRIPT --screenshot OUT.png\n";
+    return 2;
+#else
+    return zr::RunPreview(args[0], std::cerr);
+#endif
+  }
+#ifdef ZR_TOOL_PREVIEWS
+  // The window of a preview, which zrtool preview starts anew for each save.
+  if (command == "preview-window" && args.size() == 2)
+    return zr::RunPreviewWindow(args[0], args[1]);
+#endif
   if (command == "pack") {
     if (WantsHelp(args)) {
       std::cout << kPackUsage;

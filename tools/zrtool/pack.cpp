@@ -191,16 +191,14 @@ int Unpack(const std::string& file, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-namespace {
-
-// The name the package of [script] gets: the script's file name without its extension, or
-// "script" when nothing is left.
 std::string PackageName(const std::string& script) {
   const size_t cut = script.find_last_of(HostPathDelimiters());
   std::string name = cut == std::string::npos ? script : script.substr(cut + 1);
   if (const size_t point = name.rfind('.'); point != std::string::npos) name.resize(point);
   return name.empty() ? "script" : name;
 }
+
+namespace {
 
 // Eight hexadecimal digits that no other run is likely to pick.
 std::string RandomSuffix() {

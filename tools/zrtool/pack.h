@@ -23,6 +23,9 @@ struct PackOptions {
 // fixed by the install rules) when it is there, else `zr` beside the running zrtool (on
 // Windows `zr.exe` in both places).
 std::string RuntimePath();
+// The name the package of [script] gets, and the name its program shows for itself: the
+// script's file name without its extension, or "script" when nothing is left.
+std::string PackageName(const std::string& script);
 // The script file written beside [output]: its directory, its base name and ".dll".
 std::string PackedScriptPath(const std::string& output);
 // The stored form of the [plain] script text: each line scrambled and ended by CR LF.

@@ -308,6 +308,7 @@ void HeadlessSession::WriteLine(std::string_view line) { parts_->toolkit.WriteLi
 
 bool HeadlessSession::ScriptErrorShown() const { return parts_->toolkit.scriptError; }
 bool HeadlessSession::ApplicationErrorShown() const { return parts_->toolkit.applicationError; }
+const ModelToolkit& HeadlessSession::Window() const { return parts_->toolkit; }
 
 std::vector<std::string> HeadlessSession::UnusedAnswers() const {
   const std::deque<std::string>& queued = parts_->toolkit.QueuedAnswers();
@@ -412,7 +413,7 @@ int StrictStatus(const HeadlessSession& session, int status) {
 }
 
 int RunTest(const std::string& script, const std::vector<std::string>& words, std::ostream& out,
-            std::ostream& err) {
+            std::ostream& err, const AfterRun& afterRun) {
   std::vector<Action> actions;
   TestOptions options;
   if (const auto problem = ParseTestWords(words, actions, &options)) {
@@ -447,7 +448,7 @@ int RunTest(const std::string& script, const std::vector<std::string>& words, st
     err << "unused answer: " << EscapeTranscript(answer) << "\n";
   if (options.strict) status = StrictStatus(session, status);
   session.WriteLine("exit: " + std::to_string(status));
-  return status;
+  return afterRun ? afterRun(session.Window(), status) : status;
 }
 
 }  // namespace zr

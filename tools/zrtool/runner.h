@@ -2,6 +2,7 @@
 // user's actions taken from the command line and everything shown written as a transcript.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "interpreter/state.h"
+#include "platform/common/model_toolkit.h"
 
 namespace zr {
 
@@ -74,6 +76,8 @@ class HeadlessSession {
   // Whether a script error or an application error was shown.
   bool ScriptErrorShown() const;
   bool ApplicationErrorShown() const;
+  // The window as the run has left it, for a picture of it.
+  const ModelToolkit& Window() const;
 
  private:
   struct Parts;
@@ -83,11 +87,16 @@ class HeadlessSession {
 // The exit status that --strict gives for a run that ended with [status].
 int StrictStatus(const HeadlessSession& session, int status);
 
+// What is done with the window once the transcript is complete (its last line written),
+// given the exit status; it gives the exit status to return.
+using AfterRun = std::function<int(const ModelToolkit& window, int status)>;
+
 // Runs [script] with the actions and options in [words]; transcript lines go to [out],
-// usage errors and what the options write to standard error go to [err]. Returns the exit
-// status: the script's own (or --strict's), 124 after a timeout, 2 for a usage error.
+// usage errors and what the options write to standard error go to [err]; then [afterRun],
+// if any. Returns the exit status: the script's own (or --strict's), 124 after a timeout, 2
+// for a usage error.
 int RunTest(const std::string& script, const std::vector<std::string>& words, std::ostream& out,
-            std::ostream& err);
+            std::ostream& err, const AfterRun& afterRun = {});
 
 // The --dump lines for the window and every control in ControlTable.
 std::vector<std::string> DumpLines(Interpreter& in);
