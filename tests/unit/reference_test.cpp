@@ -40,8 +40,10 @@ std::string KeyOf(const std::string& signature) {
   static const std::regex word("(^|[^A-Za-z0-9_])([a-z]+)(?=$|[^A-Za-z0-9_])");
   std::string key;
   for (auto it = std::sregex_iterator(signature.begin(), signature.end(), word);
-       it != std::sregex_iterator(); ++it)
-    key += (key.empty() ? "" : " ") + (*it)[2].str();
+       it != std::sregex_iterator(); ++it) {
+    if (!key.empty()) key += ' ';
+    key += (*it)[2].str();
+  }
   return key;
 }
 

@@ -97,7 +97,10 @@ TEST(Transport, TellsABrokenHeaderWithoutReadingOn) {
 }
 
 TEST(Transport, PassesOverABodyTooLargeAndReadsTheNextMessage) {
-  const std::string big = Framed("[" + std::string(2000, ' ') + "]");
+  std::string array(2002, ' ');
+  array.front() = '[';
+  array.back() = ']';
+  const std::string big = Framed(array);
   EXPECT_EQ(ReadAll(big + Framed(R"({"n":"2"})"), 1000),
             (std::vector<std::string>{"too-large", "msg:2"}));
 }

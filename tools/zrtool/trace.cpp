@@ -15,7 +15,14 @@ namespace zr {
 
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + EscapeTranscript(text) + "\""; }
+// [text] between double quotes, escaped as the transcript writes it (joined by appending, as
+// GCC's -O3 analysis takes "x" + text for an overlapping copy).
+std::string Quoted(const std::string& text) {
+  std::string quoted = "\"";
+  quoted += EscapeTranscript(text);
+  quoted += '"';
+  return quoted;
+}
 
 std::string PlaceText(const Bounds& b) {
   return "left=" + std::to_string(b.left) + " top=" + std::to_string(b.top) +
@@ -93,7 +100,11 @@ void Trace::Seen::Update(Interpreter& in, Tell tell) {
     if (seen.used && seen.text == text) continue;
     seen.used = true;
     seen.text = text;
-    tell("%" + EscapeTranscript(entry.name) + " = " + Quoted(text));
+    std::string change = "%";
+    change += EscapeTranscript(entry.name);
+    change += " = ";
+    change += Quoted(text);
+    tell(change);
   }
 
   // A list seen before is taken over as it was seen (its entry then names no list), so that
