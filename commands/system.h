@@ -2,6 +2,7 @@
 // the window title.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "interpreter/state.h"
@@ -16,6 +17,10 @@ void FileCommand(Interpreter& in, std::string_view subcommand, std::string_view 
                  std::string_view target);
 // "directory": change, create or delete.
 void DirectoryCommand(Interpreter& in, std::string_view subcommand, std::string_view path);
+// The words of the subcommands of "inifile", "file" and "directory".
+std::span<const std::string_view> IniFileSubcommands();
+std::span<const std::string_view> FileSubcommands();
+std::span<const std::string_view> DirectorySubcommands();
 // "run", "runh", "runm", "runz": start a program or open a document; [mode] "", h, m or z.
 void LaunchProgram(Interpreter& in, std::string_view mode, std::string_view path,
                    std::string_view parameters);

@@ -8,6 +8,7 @@
 #include "expressions/evaluate.h"
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
+#include "interpreter/words.h"
 
 namespace zr {
 
@@ -192,6 +193,11 @@ static_assert(std::size(kLayouts) == kControlKindCount, "one layout per control 
 ControlLineLayout LayoutOf(ControlKind kind) { return kLayouts[Index(kind)]; }
 
 std::span<const DialogSubcommand> DialogSubcommands() { return kSubcommands; }
+
+std::span<const std::string_view> DialogSubcommandWords() {
+  static constexpr auto kWords = WordsOf(kSubcommands);
+  return kWords;
+}
 
 void DialogCommand(Interpreter& in, const std::array<std::string, 7>& fields) {
   const std::string sub = LowerAscii(fields[1]);

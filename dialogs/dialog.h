@@ -43,6 +43,8 @@ struct DialogSubcommand {
 };
 // Every subcommand of the dialog command.
 std::span<const DialogSubcommand> DialogSubcommands();
+// Their words, in the same order.
+std::span<const std::string_view> DialogSubcommandWords();
 
 // The dialog command with its six prepared fields ([fields][1] the subcommand, 2 and 3
 // unquoted, 4 to 6 trimmed; nothing evaluated).

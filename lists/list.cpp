@@ -10,6 +10,7 @@
 
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
+#include "interpreter/words.h"
 #include "platform/collation.h"
 #include "platform/platform_error.h"
 
@@ -179,6 +180,53 @@ void LoadFile(Interpreter& in, const Target& target, std::string_view argument) 
   Refill(in, target, SplitTextLines(bytes));
 }
 
+// The subcommands, each with its arguments already evaluated: "create" makes a named list
+// whatever bears the name; "close" takes a named list only.
+struct ListSubcommand {
+  std::string_view word;
+  void (*run)(Interpreter& in, std::string_view name, const Target& target, std::string_view first,
+              std::string_view second);
+  bool namedListsOnly = false;
+};
+
+constexpr ListSubcommand kListSubcommands[] = {
+    {"create", nullptr},
+    {"add",
+     [](Interpreter& in, std::string_view, const Target& target, std::string_view first,
+        std::string_view) {
+       const std::string_view text = TrimSpaces(first);
+       if (text.empty()) ReportError(in, "ERROR - List add requires string parameter");
+       Add(in, target, std::string(text));
+     }},
+    {"insert",
+     [](Interpreter& in, std::string_view, const Target& target, std::string_view first,
+        std::string_view second) {
+       const std::string_view index = TrimSpaces(first);
+       const std::string_view text = TrimSpaces(second);
+       if (index.empty() || text.empty())
+         ReportError(in, "ERROR - List insert is missing parameters");
+       Insert(in, target, ToInteger(index), std::string(text));
+     }},
+    {"delete",
+     [](Interpreter& in, std::string_view, const Target& target, std::string_view first,
+        std::string_view) {
+       const std::string_view index = TrimSpaces(first);
+       if (index.empty()) ReportError(in, "ERROR - List delete requires integer parameter");
+       Delete(in, target, ToInteger(index));
+     }},
+    {"clear", [](Interpreter& in, std::string_view, const Target& target, std::string_view,
+                 std::string_view) { Clear(in, target); }},
+    {"assign", [](Interpreter& in, std::string_view name, const Target& target,
+                  std::string_view first, std::string_view) { Assign(in, name, target, first); }},
+    {"loadfile", [](Interpreter& in, std::string_view, const Target& target, std::string_view first,
+                    std::string_view) { LoadFile(in, target, first); }},
+    {"close",
+     [](Interpreter& in, std::string_view, const Target& target, std::string_view,
+        std::string_view) { CloseList(in.state.lists, target.list); },
+     true},
+};
+constexpr auto kListWords = WordsOf(kListSubcommands);
+
 }  // namespace
 
 int FindList(Interpreter& in, std::string_view name) {
@@ -238,11 +286,14 @@ std::vector<std::string>& ListItems(NamedList& list) {
   return list.items;
 }
 
+std::span<const std::string_view> ListSubcommands() { return kListWords; }
+
 void ListCommand(Interpreter& in, std::string_view nameField, std::string_view subcommandField,
                  std::string_view first, std::string_view second) {
   const std::string_view name = TrimSpaces(nameField);
   const std::string subcommand = LowerAscii(TrimSpaces(subcommandField));
-  if (subcommand == "create") {
+  const ListSubcommand* row = FindWord(kListSubcommands, subcommand);
+  if (row != nullptr && row->run == nullptr) {
     CreateList(in, name, first);
     return;
   }
@@ -255,30 +306,9 @@ void ListCommand(Interpreter& in, std::string_view nameField, std::string_view s
   if (target.control == nullptr && target.list < 0)
     ReportQuoted(in, "ERROR - List ", name, " does not exist");
 
-  if (subcommand == "add") {
-    const std::string_view text = TrimSpaces(first);
-    if (text.empty()) ReportError(in, "ERROR - List add requires string parameter");
-    Add(in, target, std::string(text));
-  } else if (subcommand == "insert") {
-    const std::string_view index = TrimSpaces(first);
-    const std::string_view text = TrimSpaces(second);
-    if (index.empty() || text.empty()) ReportError(in, "ERROR - List insert is missing parameters");
-    Insert(in, target, ToInteger(index), std::string(text));
-  } else if (subcommand == "delete") {
-    const std::string_view index = TrimSpaces(first);
-    if (index.empty()) ReportError(in, "ERROR - List delete requires integer parameter");
-    Delete(in, target, ToInteger(index));
-  } else if (subcommand == "clear") {
-    Clear(in, target);
-  } else if (subcommand == "assign") {
-    Assign(in, name, target, first);
-  } else if (subcommand == "loadfile") {
-    LoadFile(in, target, first);
-  } else if (subcommand == "close" && target.control == nullptr) {
-    CloseList(in.state.lists, target.list);
-  } else {
+  if (row == nullptr || (row->namedListsOnly && target.control != nullptr))
     ReportQuoted(in, "ERROR - Unknown list command ", subcommand, "");
-  }
+  row->run(in, name, target, first, second);
 }
 
 }  // namespace zr

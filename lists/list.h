@@ -1,6 +1,7 @@
 // Named lists and the list command, which also works on list box and combo box items.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,8 @@ void AddToList(NamedList& list, std::string text);
 // The items of [list] in their order, the texts added to a sorted list sorted in first.
 std::vector<std::string>& ListItems(NamedList& list);
 
+// The words of the list command's subcommands.
+std::span<const std::string_view> ListSubcommands();
 // The list command on target [name] with the lower-cased [subcommand] and the two
 // evaluated arguments [first] and [second]. "create" makes a named list; every other
 // subcommand works on the combo box, else the list box, else the named list so named.

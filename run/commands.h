@@ -45,6 +45,13 @@ enum class LineCheck : std::uint8_t {
   Control,    // creates a control
 };
 
+// The subcommands of a command: the field of its line that names one (from 1; 0 for a
+// command without subcommands) and the words it knows.
+struct Subcommands {
+  int field = 0;
+  std::span<const std::string_view> (*words)() = nullptr;
+};
+
 struct CommandRow {
   std::string_view word;
   ArgText text;
@@ -54,6 +61,7 @@ struct CommandRow {
   CommandHandler handler;
   int tag = 0;
   LineCheck check = LineCheck::Fields;
+  Subcommands subcommands{};
 };
 
 // Every command word of the language.

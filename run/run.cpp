@@ -240,6 +240,12 @@ constexpr CommandRow RunRow(std::string_view word, int mode) {
   return Row(word, Rest, ',', 2, Steps(Unquote(1), Unquote(2), Evaluate(2), Evaluate(1)), RunLine,
              LineCheck::Launch, mode);
 }
+// A row whose field [field] names one of the subcommands [words] gives.
+constexpr CommandRow WithSubcommands(CommandRow row, int field,
+                                     std::span<const std::string_view> (*words)()) {
+  row.subcommands = {field, words};
+  return row;
+}
 // Control lines are read by their own rules; nothing in them is evaluated.
 constexpr CommandRow ControlRow(std::string_view word, ControlKind kind) {
   return Row(word, Rest, 0, 1, Steps(), ControlCreationLine, LineCheck::Control,
@@ -250,21 +256,29 @@ constexpr CommandRow ControlRow(std::string_view word, ControlKind kind) {
 // what the checker asks of the line
 constexpr CommandRow kCommands[] = {
     Row("break", Line, ' ', 2, Steps(Trim(2), Evaluate(2)), BreakWord, LineCheck::LoopExit),
-    Row("dialog", Rest, ',', 6, Steps(Trim(1), Unquote(2), Unquote(3), Trim(4), Trim(5), Trim(6)),
-        DialogLine, LineCheck::Dialog),
-    Row("directory", Rest, ',', 2, Steps(Trim(1), Unquote(2), Evaluate(2)), DirectoryLine,
-        LineCheck::Directory),
+    WithSubcommands(Row("dialog", Rest, ',', 6,
+                        Steps(Trim(1), Unquote(2), Unquote(3), Trim(4), Trim(5), Trim(6)),
+                        DialogLine, LineCheck::Dialog),
+                    1, DialogSubcommandWords),
+    WithSubcommands(Row("directory", Rest, ',', 2, Steps(Trim(1), Unquote(2), Evaluate(2)),
+                        DirectoryLine, LineCheck::Directory),
+                    1, DirectorySubcommands),
     Row("exit", None, 0, 0, Steps(), ExitWord),
-    Row("file", Rest, ',', 3, Steps(Trim(1), Unquote(2), Unquote(3), Evaluate(3), Evaluate(2)),
-        FileLine, LineCheck::File),
+    WithSubcommands(Row("file", Rest, ',', 3,
+                        Steps(Trim(1), Unquote(2), Unquote(3), Evaluate(3), Evaluate(2)), FileLine,
+                        LineCheck::File),
+                    1, FileSubcommands),
     Row("if", Tail, 0, 1, Steps(Trim(1), Evaluate(1)), IfWord, LineCheck::Condition),
     Row("info", Tail, 0, 1, Steps(Unquote(1), Evaluate(1)), InfoLine),
-    Row("inifile", Rest, ',', 4,
-        Steps(Trim(1), Unquote(2), Unquote(3), Unquote(4), Evaluate(4), Evaluate(3), Evaluate(2)),
-        IniFileLine, LineCheck::IniFile),
-    Row("list", Rest, ',', 4,
-        Steps(Trim(1), Trim(2), Unquote(3), Unquote(4), Evaluate(4), Evaluate(3)), ListLine,
-        LineCheck::List),
+    WithSubcommands(Row("inifile", Rest, ',', 4,
+                        Steps(Trim(1), Unquote(2), Unquote(3), Unquote(4), Evaluate(4), Evaluate(3),
+                              Evaluate(2)),
+                        IniFileLine, LineCheck::IniFile),
+                    1, IniFileSubcommands),
+    WithSubcommands(Row("list", Rest, ',', 4,
+                        Steps(Trim(1), Trim(2), Unquote(3), Unquote(4), Evaluate(4), Evaluate(3)),
+                        ListLine, LineCheck::List),
+                    2, ListSubcommands),
     Row("parse", Rest, ',', 2, Steps(Unquote(1), Unquote(2), Evaluate(2)), ParseLine,
         LineCheck::Parse),
     Row("rem", None, 0, 0, Steps(), RemWord),

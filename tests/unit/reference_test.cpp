@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/dialog.h"
 #include "expressions/functions.h"
 #include "run/commands.h"
 
@@ -100,24 +99,15 @@ TEST(LanguageReference, EveryEntryHasASignatureAndASummary) {
 }
 
 TEST(LanguageReference, EveryWordOfTheLanguageHasOneEntry) {
-  // Subcommands that are not rows of a table of their own.
-  const std::map<std::string, std::vector<std::string>> subcommands = {
-      {"list", {"create", "add", "insert", "delete", "clear", "assign", "loadfile", "close"}},
-      {"inifile", {"open", "write"}},
-      {"file", {"copy", "delete", "rename"}},
-      {"directory", {"change", "create", "delete"}},
-  };
   std::set<std::string> expected = {"%", ":", "else", "end"};
   for (const CommandRow& row : CommandTable()) {
     const std::string word(row.word);
-    if (word == "dialog") {
-      for (const DialogSubcommand& sub : DialogSubcommands())
-        expected.insert("dialog " + std::string(sub.word));
-    } else if (const auto subs = subcommands.find(word); subs != subcommands.end()) {
-      for (const std::string& sub : subs->second) expected.insert(word + " " + sub);
-    } else {
+    if (row.subcommands.words == nullptr) {
       expected.insert(word);
+      continue;
     }
+    for (std::string_view sub : row.subcommands.words())
+      expected.insert(word + " " + std::string(sub));
   }
   for (const FunctionRow& row : FunctionTable()) expected.insert(std::string(row.name));
 
