@@ -75,18 +75,6 @@ size_t NextSpecial(std::string_view s, size_t from) {
   return from;
 }
 
-// The group at the start of [text] as ParenGroup finds it, or nothing where ParenGroup
-// reports the parenthesis error.
-std::optional<std::string_view> GroupOf(std::string_view text) {
-  const std::string_view s = TrimSpaces(text);
-  int depth = 1;
-  for (size_t i = 1; i < s.size(); ++i) {
-    if (s[i] == '(') ++depth;
-    if (s[i] == ')' && --depth == 0) return s.substr(0, i + 1);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 struct CompiledExpressions::Store final : ArgumentStore {
@@ -229,7 +217,7 @@ struct CompiledExpressions::Store final : ArgumentStore {
         const std::string_view rest = s.substr(i);
         const std::string_view name = HeadWord(rest);
         const std::string_view after = rest.substr(name.size());
-        const std::optional<std::string_view> group = GroupOf(after);
+        const std::optional<std::string_view> group = TryParenGroup(after);
         if (!group) return fault(FaultKind::Parenthesis);
         // The group ends with its ")"; it must begin with "(".
         if (group->front() != '(') return fault(FaultKind::Syntax);

@@ -54,14 +54,20 @@ std::string StripQuotes(Interpreter& in, std::string_view text) {
   return std::string(Unquoted(in, text));
 }
 
-std::string_view ParenGroup(Interpreter& in, std::string_view text) {
+std::optional<std::string_view> TryParenGroup(std::string_view text) {
   const std::string_view s = TrimSpaces(text);
   int depth = 1;
   for (size_t i = 1; i < s.size(); ++i) {
     if (s[i] == '(') ++depth;
     if (s[i] == ')' && --depth == 0) return s.substr(0, i + 1);
   }
-  ReportError(in, "ERROR - Syntax error - too few/many parenthesis");
+  return std::nullopt;
+}
+
+std::string_view ParenGroup(Interpreter& in, std::string_view text) {
+  const std::optional<std::string_view> group = TryParenGroup(text);
+  if (!group) ReportError(in, "ERROR - Syntax error - too few/many parenthesis");
+  return *group;
 }
 
 std::string EvaluateExpression(Interpreter& in, std::string_view text) {

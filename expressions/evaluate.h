@@ -21,6 +21,8 @@ std::optional<std::string_view> TryUnquoted(std::string_view text);
 // The parenthesised group at the start of [text] (trimmed), both parentheses included;
 // "ERROR - Syntax error - too few/many parenthesis" when it never closes.
 std::string_view ParenGroup(Interpreter& in, std::string_view text);
+// ParenGroup without the error: nothing where it would report it.
+std::optional<std::string_view> TryParenGroup(std::string_view text);
 // GuardStack for a frame at [here] below the floor: works the floor out the first time, then
 // reports the error when [here] is still below it.
 void GuardStackBelow(Interpreter& in, std::uintptr_t here);

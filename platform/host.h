@@ -23,6 +23,9 @@ bool StandardInputWaiting();
 // Whether the full paths [a] and [b] name the same file by the host's rule for names
 // (Windows' names are the same in any case of A to Z).
 bool SameHostPath(const std::string& a, const std::string& b);
+// Makes standard input read its bytes as they are (Windows would otherwise drop the CR of
+// every CR LF and end at a byte 26), for the messages of the language server.
+void UseBinaryStandardInput();
 // The characters that end a directory part in the host's own file names ("/" on POSIX;
 // "\", "/" and ":" on Windows).
 std::string_view HostPathDelimiters();

@@ -16,10 +16,13 @@ MAY_INCLUDE = {
     # composition: the runtime's entry and the author's tool pick one body of each interface
     "runtime": {"run", "startup", "interpreter", "platform", "platform/native", "platform/qt",
                 "platform/win32", "platform/headless"},
-    "tools/zrtool": {"tools/protocol", "run", "startup", "expressions", "functions", "dialogs", "lists",
+    "tools/zrtool": {"tools/lsp", "tools/protocol", "run", "startup", "expressions", "functions", "dialogs", "lists",
                      "commands", "interpreter", "platform", "platform/common", "platform/native",
                      "platform/headless", "platform/qt", "platform/win32", "platform/posix"},
-    # the framing of the authors' servers' messages, which knows nothing of the system
+    # the language server: the checker, the run's tables and the protocol's messages
+    "tools/lsp": {"tools/zrtool", "tools/protocol", "run", "expressions", "dialogs", "lists",
+                  "commands", "interpreter", "platform", "platform/common", "platform/native"},
+    # the framing and the messages of the authors' servers, which know nothing of the system
     "tools/protocol": set(),
     # the run loop and the table of command words, above every subsystem it dispatches into
     "run": {"startup", "expressions", "functions", "dialogs", "lists", "commands"} | SYSTEM_CORE,

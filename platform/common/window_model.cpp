@@ -26,14 +26,6 @@ constexpr std::int64_t kHeadlessLineHeight = 13;
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A component name is empty, or a letter or "_" followed by letters, digits and "_".
-bool IsComponentName(const std::string& name) {
-  if (name.empty()) return true;
-  if (!IsAsciiLetter(name[0]) && name[0] != '_') return false;
-  return std::all_of(name.begin() + 1, name.end(),
-                     [](char c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_'; });
-}
-
 // The number of characters of a UTF-8 text: every byte that does not continue a sequence.
 std::int64_t CharacterCount(const std::string& utf8) {
   return std::count_if(utf8.begin(), utf8.end(),
@@ -46,6 +38,14 @@ std::int32_t ClampToInt32(std::int64_t value) {
 }
 
 }  // namespace
+
+// A component name is empty, or a letter or "_" followed by letters, digits and "_".
+bool IsComponentName(std::string_view name) {
+  if (name.empty()) return true;
+  if (!IsAsciiLetter(name[0]) && name[0] != '_') return false;
+  return std::all_of(name.begin() + 1, name.end(),
+                     [](char c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_'; });
+}
 
 std::string WithoutMnemonicMarks(const std::string& caption) {
   std::string shown;

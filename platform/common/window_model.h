@@ -17,6 +17,10 @@
 
 namespace zr {
 
+// Whether [name] may name a control: the empty name, or a letter or "_" followed by
+// letters, digits and "_".
+bool IsComponentName(std::string_view name);
+
 class ControlModel;
 class WindowModel;
 

@@ -40,6 +40,8 @@ bool StandardInputWaiting() {
 
 bool SameHostPath(const std::string& a, const std::string& b) { return a == b; }
 
+void UseBinaryStandardInput() {}
+
 std::string_view HostPathDelimiters() { return "/"; }
 
 std::string ExecutableName(std::string_view base) { return std::string(base); }

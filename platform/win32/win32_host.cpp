@@ -106,6 +106,8 @@ bool SameHostPath(const std::string& a, const std::string& b) {
          });
 }
 
+void UseBinaryStandardInput() { (void)::_setmode(::_fileno(stdin), _O_BINARY); }
+
 std::string_view HostPathDelimiters() { return "\\/:"; }
 
 std::string ExecutableName(std::string_view base) { return std::string(base) + ".exe"; }

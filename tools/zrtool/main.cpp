@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "tools/lsp/server.h"
 #include "tools/zrtool/check.h"
 #include "tools/zrtool/debug_adapter.h"
 #include "tools/zrtool/drawing_tool.h"
@@ -48,6 +49,8 @@ constexpr const char* kUsage =
     "  zrtool debug                serve the Debug Adapter Protocol on standard input and\n"
     "                              output: an editor runs a script headless, stopping at\n"
     "                              breakpoints\n"
+    "  zrtool lsp                  the language server for editors, on standard input and\n"
+    "                              output (Language Server Protocol)\n"
     "  zrtool COMMAND --help       help on one command\n"
     "  zrtool --version            print zrtool's version\n"
     "examples:\n"
@@ -139,6 +142,16 @@ constexpr const char* kDebugUsage =
     "first line of that label's section); continue, next and stepIn (to the next line carried\n"
     "out), stepOut (to the next run), pause; the scopes show the variables, the named lists\n"
     "and the controls. Exit status: 0.\n";
+
+constexpr const char* kLspUsage =
+    "usage: zrtool lsp\n"
+    "Serves an editor as a language server (the Language Server Protocol 3.17, JSON-RPC\n"
+    "messages with Content-Length headers on standard input and output): the findings of\n"
+    "zrtool check on open and on each change, completion, hover and signature help from the\n"
+    "language reference, definitions, references and renames of labels, controls and lists,\n"
+    "document symbols, folding, semantic tokens and the checker's fixes. Editors start it\n"
+    "themselves; see the manual's page on editors. Exit status: 0 after shutdown and exit,\n"
+    "else 1.\n";
 
 constexpr const char* kUnpackUsage =
     "usage: zrtool unpack FILE\n"
@@ -372,6 +385,19 @@ int main(int argc, char** argv) {
       return 2;
     }
     return zr::DebugOnStandardStreams();
+  }
+  if (command == "lsp") {
+    if (WantsHelp(args)) {
+      std::cout << kLspUsage;
+      return 0;
+    }
+    if (!args.empty()) {
+      std::cerr << "zrtool lsp: no arguments are taken\n" << kLspUsage;
+      return 2;
+    }
+    zr::UseBinaryStandardInput();
+    std::ios::sync_with_stdio(false);
+    return zr::lsp::RunLanguageServer(std::cin, std::cout, ZR_VERSION);
   }
   if (command == "unpack") {
     if (WantsHelp(args)) {

@@ -1,0 +1,317 @@
+// The server's reading of a script: each line as ShapeLine shapes it, each field prepared as
+// its row's steps say, each evaluated field read as the evaluator reads it, and each control
+// line cut as a control line is cut.
+#include "tools/lsp/reading.h"
+
+#include <algorithm>
+
+#include "dialogs/dialog.h"
+#include "expressions/evaluate.h"
+#include "expressions/functions.h"
+#include "interpreter/text.h"
+#include "run/commands.h"
+
+namespace zr::lsp {
+
+namespace {
+
+// A dialog subcommand's row, or nullptr.
+const DialogSubcommand* DialogRowOf(std::string_view word) {
+  const std::string sub = LowerAscii(TrimSpaces(word));
+  for (const DialogSubcommand& row : DialogSubcommands())
+    if (row.word == sub) return &row;
+  return nullptr;
+}
+
+// The row's steps evaluate field [field].
+bool Evaluates(const CommandRow& row, int field) {
+  return std::any_of(row.steps.begin(), row.steps.end(), [field](const Prepare& step) {
+    return step.field == field && step.step == Step::Evaluate;
+  });
+}
+
+bool Unquotes(const CommandRow& row, int field) {
+  return std::any_of(row.steps.begin(), row.steps.end(), [field](const Prepare& step) {
+    return step.field == field && step.step == Step::Unquote;
+  });
+}
+
+}  // namespace
+
+ScriptReading::ScriptReading(std::string_view text) : lines_(SplitTextLines(text)) {
+  shapes_.reserve(lines_.size());
+  for (const std::string& line : lines_) shapes_.push_back(ShapeLine(line));
+  for (std::size_t i = 0; i < lines_.size(); ++i) ReadLine(static_cast<std::int32_t>(i));
+  FindBlocksAndSections();
+}
+
+Span ScriptReading::SpanOf(std::int32_t index, std::string_view part) const {
+  const std::string& line = lines_[static_cast<std::size_t>(index)];
+  if (part.data() == nullptr) return {index, static_cast<std::int32_t>(line.size()), 0};
+  return {index, static_cast<std::int32_t>(part.data() - line.data()),
+          static_cast<std::int32_t>(part.size())};
+}
+
+void ScriptReading::AddName(std::int32_t index, std::string_view name, NameSpace space,
+                            bool definition, std::optional<ControlKind> kind, bool label) {
+  const std::string_view trimmed = label ? name : TrimSpaces(name);
+  if (trimmed.data() == nullptr) return;
+  names_.push_back({SpanOf(index, trimmed), space, LowerAscii(trimmed), definition, label, kind});
+}
+
+void ScriptReading::ReadLine(std::int32_t index) {
+  using Kind = LineShape::Kind;
+  const LineShape& shape = shapes_[static_cast<std::size_t>(index)];
+  switch (shape.kind) {
+    case Kind::Empty:
+    case Kind::Unknown: return;
+    case Kind::Label:
+      tokens_.push_back({SpanOf(index, shape.line), TokenKind::Label, ":"});
+      // The name is all of the line after ":", as a click's label is compared with it.
+      AddName(index, shape.line.substr(1), NameSpace::Control, true, std::nullopt, true);
+      return;
+    case Kind::Assignment:
+      tokens_.push_back({SpanOf(index, shape.fields[1].substr(0, 2)), TokenKind::Variable, "%"});
+      ReadEvaluated(index, shape.fields[2]);
+      return;
+    case Kind::Else:
+    case Kind::End:
+      tokens_.push_back({SpanOf(index, shape.head), TokenKind::Keyword, LowerAscii(shape.head)});
+      return;
+    case Kind::If:
+    case Kind::Command: break;
+  }
+  if (shape.row == nullptr) return;
+  ReadCommand(index, shape);
+}
+
+void ScriptReading::ReadCommand(std::int32_t index, const LineShape& shape) {
+  const CommandRow& row = *shape.row;
+  const std::string_view word = row.word;
+  Site site;
+  site.command = &row;
+  site.name = SpanOf(index, shape.head);
+  site.inner = SpanOf(index, ArgumentText(row, shape.line, shape.head));
+  for (int f = 1; f <= row.fieldCount; ++f) site.fields.push_back(SpanOf(index, shape.fields[f]));
+  sites_.push_back(site);
+
+  // The word, and its subcommand where it has one: the reference has an entry for the pair.
+  std::string key(word);
+  if (row.subcommands.field > 0) {
+    const std::string_view sub = TrimSpaces(shape.fields[row.subcommands.field]);
+    const std::string lower = LowerAscii(sub);
+    const auto words = row.subcommands.words();
+    if (std::find(words.begin(), words.end(), lower) != words.end()) key += " " + lower;
+  }
+  if (word == "rem") {
+    tokens_.push_back({SpanOf(index, shape.line), TokenKind::Comment, "rem"});
+    return;
+  }
+  tokens_.push_back({SpanOf(index, shape.head), TokenKind::Keyword, key});
+  if (row.subcommands.field > 0) {
+    const std::string_view sub = TrimSpaces(shape.fields[row.subcommands.field]);
+    if (!sub.empty()) tokens_.push_back({SpanOf(index, sub), TokenKind::Keyword, key});
+  }
+
+  if (const std::optional<ControlKind> kind = ControlKindOf(row)) {
+    ReadControlLine(index, shape, *kind);
+    return;
+  }
+  if (word == "dialog") {
+    const DialogSubcommand* sub = DialogRowOf(shape.fields[1]);
+    if (sub != nullptr && sub->window == nullptr) {
+      if (const std::optional<std::string_view> name = TryUnquoted(shape.fields[2]))
+        AddName(index, *name, NameSpace::Control, false);
+    }
+  } else if (word == "list") {
+    const std::string sub = LowerAscii(TrimSpaces(shape.fields[2]));
+    // "create" makes a named list; every other subcommand takes a combo box or a list box of
+    // the name first (ReadControlLine has told them), then a named list.
+    AddName(index, shape.fields[1], NameSpace::List, sub == "create");
+  }
+  for (int f = 1; f <= row.fieldCount; ++f) {
+    if (f == row.subcommands.field) continue;
+    if (Evaluates(row, f)) {
+      ReadEvaluated(index, shape.fields[f]);
+    } else if (Unquotes(row, f)) {
+      ReadPlainField(index, shape.fields[f]);
+    }
+  }
+}
+
+// A field that is unquoted and taken as written: a text between quotes is a string.
+void ScriptReading::ReadPlainField(std::int32_t index, std::string_view text) {
+  const std::string_view s = TrimSpaces(text);
+  if (!s.empty() && s.front() == '"') tokens_.push_back({SpanOf(index, s), TokenKind::String, ""});
+}
+
+void ScriptReading::ReadControlLine(std::int32_t index, const LineShape& shape, ControlKind kind) {
+  const std::string_view fields =
+      ControlLineFields(ArgumentText(*shape.row, shape.line, shape.head));
+  Site& site = sites_.back();
+  site.inner = SpanOf(index, fields);
+  site.fields.clear();
+  const ControlLineLayout layout = LayoutOf(kind);
+  for (int f = 1; f <= layout.fields; ++f)
+    site.fields.push_back(SpanOf(index, FieldAt(fields, ';', f)));
+  AddName(index, FieldAt(fields, ';', 1), NameSpace::Control, true, kind);
+  if (layout.sixth == SixthField::Caption) ReadPlainField(index, FieldAt(fields, ';', 6));
+}
+
+// Until the compiled pieces tell their places, the text is read as the evaluator reads it:
+// one pair of quotes, then references and calls from left to right, each call's evaluated
+// arguments in turn; the reading stops where the evaluation would fail.
+void ScriptReading::ReadEvaluated(std::int32_t index, std::string_view text) {
+  const std::string_view whole = TrimSpaces(text);
+  const std::optional<std::string_view> unquoted = TryUnquoted(text);
+  if (!unquoted) {
+    tokens_.push_back({SpanOf(index, whole), TokenKind::String, ""});
+    return;
+  }
+  const std::string_view s = *unquoted;
+  const std::size_t before = tokens_.size();
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == '%' && (i == 0 || s[i - 1] != '\\')) {
+      tokens_.push_back({SpanOf(index, s.substr(i, 2)), TokenKind::Variable, "%"});
+      i += 2;
+      continue;
+    }
+    if (s[i] != '@') {
+      ++i;
+      continue;
+    }
+    const std::string_view rest = s.substr(i);
+    const std::string_view name = HeadWord(rest);
+    const std::string_view after = rest.substr(name.size());
+    const FunctionRow* row = FindFunction(name);
+    tokens_.push_back({SpanOf(index, name), TokenKind::Function,
+                       row != nullptr ? std::string(row->name) : std::string()});
+    const std::string_view open = TrimSpaces(after);
+    if (row == nullptr || open.empty() || open.front() != '(') {
+      // A name alone: a site without a group, where a name is being written.
+      sites_.push_back({row, nullptr, SpanOf(index, name), SpanOf(index, {}), {}});
+      break;
+    }
+    const std::optional<std::string_view> group = TryParenGroup(after);
+    // An unclosed group runs to the end of the text.
+    const std::string_view inner = group ? group->substr(1, group->size() - 2) : open.substr(1);
+    Site site{row, nullptr, SpanOf(index, name), SpanOf(index, inner), {}};
+    int fields = 0;
+    for (const ArgSpec& arg : row->args) fields = std::max(fields, arg.field);
+    for (int f = 1; f <= std::max(fields, 1); ++f) {
+      const std::string_view field = fields == 0 ? TrimSpaces(inner) : FieldAt(inner, ',', f);
+      if (field.data() == nullptr) break;
+      site.fields.push_back(SpanOf(index, field));
+    }
+    sites_.push_back(site);
+    for (const ArgSpec& arg : row->args) {
+      if (arg.prep != Prep::E && arg.prep != Prep::QE) continue;
+      ReadEvaluated(index, arg.field == W ? inner : FieldAt(inner, ',', arg.field));
+    }
+    if (!group) break;
+    i = static_cast<std::size_t>(group->data() + group->size() - s.data());
+  }
+  // A text between quotes: the quotes and the plain stretches around its references and calls.
+  if (s.size() + 2 == whole.size()) {
+    std::vector<Token> strings;
+    std::int32_t from = SpanOf(index, whole).column;
+    const std::int32_t end = SpanOf(index, whole).End();
+    std::sort(tokens_.begin() + static_cast<std::ptrdiff_t>(before), tokens_.end(),
+              [](const Token& a, const Token& b) { return a.span.column < b.span.column; });
+    for (std::size_t t = before; t < tokens_.size(); ++t) {
+      const Span& at = tokens_[t].span;
+      if (at.column > from)
+        strings.push_back({{index, from, at.column - from}, TokenKind::String, ""});
+      from = std::max(from, at.End());
+    }
+    if (end > from) strings.push_back({{index, from, end - from}, TokenKind::String, ""});
+    tokens_.insert(tokens_.end(), strings.begin(), strings.end());
+  }
+}
+
+void ScriptReading::FindBlocksAndSections() {
+  using Kind = LineShape::Kind;
+  std::vector<Block> open;
+  for (std::size_t i = 0; i < shapes_.size(); ++i) {
+    const LineShape& shape = shapes_[i];
+    const auto line = static_cast<std::int32_t>(i);
+    const std::string_view word = shape.row != nullptr ? shape.row->word : std::string_view();
+    // An "end" closes the innermost if-block and an "until" the innermost loop, as the run
+    // counts them.
+    const auto close = [&](bool loop) {
+      for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        if (it->loop != loop) continue;
+        blocks_.push_back({it->open, line, loop});
+        open.erase(std::next(it).base());
+        return;
+      }
+    };
+    if (shape.kind == Kind::If) open.push_back({line, -1, false});
+    if (shape.kind == Kind::End) close(false);
+    if (word == "repeat") open.push_back({line, -1, true});
+    if (word == "until") close(true);
+    if (shape.kind == Kind::Label) {
+      if (!sections_.empty()) sections_.back().last = line - 1;
+      sections_.push_back({line, static_cast<std::int32_t>(shapes_.size()) - 1,
+                           std::string(shape.line.substr(1)), SpanOf(line, shape.line.substr(1))});
+    }
+  }
+  std::sort(blocks_.begin(), blocks_.end(),
+            [](const Block& a, const Block& b) { return a.open < b.open; });
+  std::stable_sort(tokens_.begin(), tokens_.end(), [](const Token& a, const Token& b) {
+    return a.span.line != b.span.line ? a.span.line < b.span.line : a.span.column < b.span.column;
+  });
+  // The list lines whose name a combo box or a list box bears work on its items.
+  for (NameUse& use : names_) {
+    if (use.space != NameSpace::List || use.definition) continue;
+    const bool control = std::any_of(names_.begin(), names_.end(), [&](const NameUse& d) {
+      return d.definition && d.key == use.key &&
+             (d.kind == ControlKind::Combo || d.kind == ControlKind::ListBox);
+    });
+    if (control) use.space = NameSpace::Control;
+  }
+}
+
+const NameUse* ScriptReading::NameAt(std::int32_t line, std::int32_t column) const {
+  for (const NameUse& use : names_)
+    if (use.span.Holds(line, column)) return &use;
+  return nullptr;
+}
+
+const Token* ScriptReading::TokenAt(std::int32_t line, std::int32_t column) const {
+  const Token* found = nullptr;
+  for (const Token& token : tokens_) {
+    if (token.span.line > line) break;
+    if (token.span.Holds(line, column) &&
+        (found == nullptr || token.span.length < found->span.length))
+      found = &token;
+  }
+  return found;
+}
+
+std::vector<const NameUse*> ScriptReading::PlacesOf(const NameUse& use) const {
+  std::vector<const NameUse*> places;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const NameUse& other : names_)
+      if (other.space == use.space && other.key == use.key && other.definition == (pass == 0))
+        places.push_back(&other);
+  return places;
+}
+
+std::vector<const NameUse*> ScriptReading::Definitions(NameSpace space,
+                                                       std::span<const ControlKind> kinds) const {
+  std::vector<const NameUse*> found;
+  for (const NameUse& use : names_) {
+    if (!use.definition || use.space != space || use.label || use.key.empty()) continue;
+    if (!kinds.empty() &&
+        (!use.kind || std::find(kinds.begin(), kinds.end(), *use.kind) == kinds.end()))
+      continue;
+    const bool seen = std::any_of(found.begin(), found.end(),
+                                  [&](const NameUse* f) { return f->key == use.key; });
+    if (!seen) found.push_back(&use);
+  }
+  return found;
+}
+
+}  // namespace zr::lsp
