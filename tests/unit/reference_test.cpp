@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "expressions/functions.h"
-#include "run/commands.h"
+#include "tools/lsp/reference.h"
 
 namespace zr {
 namespace {
@@ -99,17 +98,8 @@ TEST(LanguageReference, EveryEntryHasASignatureAndASummary) {
 }
 
 TEST(LanguageReference, EveryWordOfTheLanguageHasOneEntry) {
-  std::set<std::string> expected = {"%", ":", "else", "end"};
-  for (const CommandRow& row : CommandTable()) {
-    const std::string word(row.word);
-    if (row.subcommands.words == nullptr) {
-      expected.insert(word);
-      continue;
-    }
-    for (std::string_view sub : row.subcommands.words())
-      expected.insert(word + " " + std::string(sub));
-  }
-  for (const FunctionRow& row : FunctionTable()) expected.insert(std::string(row.name));
+  const std::vector<std::string> keys = lsp::LanguageKeys();
+  const std::set<std::string> expected(keys.begin(), keys.end());
 
   std::map<std::string, int> found;
   for (const Entry& entry : EntriesOf(ReadReference())) {

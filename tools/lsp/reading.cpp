@@ -47,7 +47,11 @@ ScriptReading::ScriptReading(std::string_view text) : lines_(SplitTextLines(text
 
 Span ScriptReading::SpanOf(std::int32_t index, std::string_view part) const {
   const std::string& line = lines_[static_cast<std::size_t>(index)];
-  if (part.data() == nullptr) return {index, static_cast<std::int32_t>(line.size()), 0};
+  // A field that the line lacks stands at the end of the line's text.
+  if (part.data() == nullptr) {
+    const std::string_view text = shapes_[static_cast<std::size_t>(index)].line;
+    return {index, static_cast<std::int32_t>(text.data() + text.size() - line.data()), 0};
+  }
   return {index, static_cast<std::int32_t>(part.data() - line.data()),
           static_cast<std::int32_t>(part.size())};
 }

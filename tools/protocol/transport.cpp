@@ -2,6 +2,7 @@
 // JSON. A broken message is told as such and the reading goes on at the next header.
 #include "tools/protocol/transport.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 #include <utility>
@@ -180,9 +181,16 @@ ReadResult Transport::Read() {
 
 ReadResult Transport::ReadBody(std::size_t length) {
   if (length > maxBody_) {
-    in_.ignore(static_cast<std::streamsize>(length));
-    if (static_cast<std::size_t>(in_.gcount()) < length)
-      return Failure(ReadStatus::Truncated, "the stream ended inside the message");
+    // Read and dropped a piece at a time: istream::ignore looks at the byte after the last
+    // one it passes over, and would wait for the next message on a pipe.
+    char piece[1 << 16];
+    for (std::size_t left = length; left > 0;) {
+      const std::size_t n = std::min(left, sizeof piece);
+      in_.read(piece, static_cast<std::streamsize>(n));
+      if (static_cast<std::size_t>(in_.gcount()) < n)
+        return Failure(ReadStatus::Truncated, "the stream ended inside the message");
+      left -= n;
+    }
     return Failure(ReadStatus::TooLarge,
                    "the message is longer than " + std::to_string(maxBody_ >> 20) + " MiB");
   }
