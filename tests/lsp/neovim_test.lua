@@ -11,14 +11,30 @@ local function finish()
 end
 
 local ok, problem = pcall(function()
+  -- The lines the manual gives for Neovim's configuration, with the zrtool under test.
+  vim.api.nvim_create_autocmd("FileType", {
+    pattern = "zr",
+    callback = function(args)
+      local client = vim.lsp.start_client({ name = "zr", cmd = { os.getenv("ZR_TOOL"), "lsp" } })
+      vim.lsp.buf_attach_client(args.buf, client)
+    end,
+  })
   vim.cmd("edit " .. vim.fn.fnameescape(script))
   local buffer = vim.api.nvim_get_current_buf()
-  local id = vim.lsp.start_client({
-    name = "zr",
-    cmd = { os.getenv("ZR_TOOL"), "lsp" },
-    root_dir = vim.fn.fnamemodify(script, ":h"),
-  })
-  vim.lsp.buf_attach_client(buffer, id)
+  -- The file type and the highlighting come from editors/vim, put first on the runtime path.
+  result.filetype = vim.bo.filetype
+  local function syntax(pattern, offset)
+    for number, line in ipairs(vim.api.nvim_buf_get_lines(buffer, 0, -1, false)) do
+      local column = line:find(pattern, 1, true)
+      if column then
+        return vim.fn.synIDattr(vim.fn.synID(number, column + (offset or 0), 1), "name")
+      end
+    end
+  end
+  result.syntax = {
+    command = syntax("dialog create"), label = syntax(":go"), control = syntax("button"),
+    stray = syntax("@up"), subcommand = syntax("create", 0),
+  }
   vim.wait(10000, function() return #vim.diagnostic.get(buffer) > 0 end, 20)
   result.diagnostics = {}
   for _, d in ipairs(vim.diagnostic.get(buffer)) do

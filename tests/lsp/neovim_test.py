@@ -33,7 +33,10 @@ def main():
         env = dict(os.environ, ZR_TOOL=zrtool, ZR_SCRIPT=script, ZR_RESULT=result_file,
                    XDG_CONFIG_HOME=directory, XDG_DATA_HOME=directory, XDG_STATE_HOME=directory)
         lua = os.path.join(os.path.dirname(os.path.abspath(__file__)), "neovim_test.lua")
-        subprocess.run([nvim, "--headless", "--clean", "-n", "-i", "NONE", "-c", "luafile " + lua],
+        vim_files = os.path.join(os.path.dirname(lua), "..", "..", "editors", "vim")
+        subprocess.run([nvim, "--headless", "--clean", "-n", "-i", "NONE",
+                        "--cmd", "set runtimepath^=" + os.path.abspath(vim_files),
+                        "-c", "luafile " + lua],
                        env=env, timeout=120, stdin=subprocess.DEVNULL, check=False)
         with open(result_file) as f:
             result = json.load(f)
@@ -45,6 +48,11 @@ def main():
             problems.append(what)
 
     expect("problem" not in result, "neovim: %s" % result.get("problem"))
+    expect(result.get("filetype") == "zr", "the file type is %r" % result.get("filetype"))
+    expect(result.get("syntax") == {"command": "zrCommand", "label": "zrLabel",
+                                    "control": "zrControl", "stray": "zrStrayAt",
+                                    "subcommand": "zrSubcommand"},
+           "the syntax groups are %r" % result.get("syntax"))
     messages = sorted((d["line"] + 1, d["message"]) for d in result.get("diagnostics", []))
     printed = []
     for line in checked.splitlines():
@@ -66,7 +74,7 @@ def main():
            "the rename left %r" % lines)
     for p in problems:
         print("FAIL:", p)
-    print("neovim: %d passed, %d failed" % (7 - len(problems), len(problems)))
+    print("neovim: %d passed, %d failed" % (9 - len(problems), len(problems)))
     return 1 if problems else 0
 
 
