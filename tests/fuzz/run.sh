@@ -3,13 +3,13 @@
 # and runs each one from its corpus; a crash, a sanitizer report, a timeout or running out
 # of memory fails the run.
 #   bash tests/fuzz/run.sh SECONDS WORKERS [TARGET...]
-# Each target (zr_fuzz, zr_fuzz_picture, zr_fuzz_ini, zr_fuzz_container, zr_fuzz_check; all
-# by default) runs SECONDS with WORKERS worker processes. Its corpus is
+# Each target (zr_fuzz, zr_fuzz_picture, zr_fuzz_ini, zr_fuzz_container, zr_fuzz_check,
+# zr_fuzz_lsp; all by default) runs SECONDS with WORKERS worker processes. Its corpus is
 # $FUZZ_DIR/corpus/TARGET, seeded from tests/fuzz/seeds/TARGET, the faults found before
 # (tests/fuzz/regressions/TARGET) and the minimised corpus of a campaign
-# (tests/fuzz/corpus/TARGET), and for zr_fuzz and zr_fuzz_check the scripts of tests/scripts
-# and examples; what the run finds stays there for the next run. A failing input is saved in
-# $FUZZ_DIR/artifacts/TARGET and its log in $FUZZ_DIR/logs/TARGET.log.
+# (tests/fuzz/corpus/TARGET), and for zr_fuzz, zr_fuzz_check and zr_fuzz_lsp the scripts of
+# tests/scripts and examples; what the run finds stays there for the next run. A failing
+# input is saved in $FUZZ_DIR/artifacts/TARGET and its log in $FUZZ_DIR/logs/TARGET.log.
 # Environment: BUILD_DIR (default build-fuzz), FUZZ_DIR (default $BUILD_DIR/fuzzing), JOBS
 # (parallel build jobs, default 3), CXX (default clang++-14), FUZZ_STEP (build: only build;
 # run: only run, the build being there).
@@ -19,7 +19,8 @@ seconds=${1:?seconds per target}
 workers=${2:?worker processes per target}
 shift 2
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(zr_fuzz zr_fuzz_picture zr_fuzz_ini zr_fuzz_container zr_fuzz_check)
+[ ${#targets[@]} -gt 0 ] || targets=(zr_fuzz zr_fuzz_picture zr_fuzz_ini zr_fuzz_container zr_fuzz_check
+  zr_fuzz_lsp)
 
 build=$(realpath -m "${BUILD_DIR:-build-fuzz}")
 fuzz=$(realpath -m "${FUZZ_DIR:-$build/fuzzing}")
@@ -40,12 +41,14 @@ mkdir -p "$fuzz/seeds/zr"
 for script in tests/scripts/*/*.zr examples/*.zr; do
   cp "$script" "$fuzz/seeds/zr/$(echo "$script" | tr / _)"
 done
-declare -A seeds=([zr_fuzz]="$fuzz/seeds/zr" [zr_fuzz_check]="$fuzz/seeds/zr")
+declare -A seeds=([zr_fuzz]="$fuzz/seeds/zr" [zr_fuzz_check]="$fuzz/seeds/zr"
+  [zr_fuzz_lsp]="$fuzz/seeds/zr")
 declare -A options=([zr_fuzz]="-dict=$src/tests/fuzz/zr.dict -max_len=4096"
   [zr_fuzz_picture]="-dict=$src/tests/fuzz/picture.dict -max_len=65536 -detect_leaks=0"
   [zr_fuzz_ini]="-dict=$src/tests/fuzz/ini.dict -max_len=4096"
   [zr_fuzz_container]="-dict=$src/tests/fuzz/container.dict -max_len=8192"
-  [zr_fuzz_check]="-dict=$src/tests/fuzz/zr.dict -max_len=8192")
+  [zr_fuzz_check]="-dict=$src/tests/fuzz/zr.dict -max_len=8192"
+  [zr_fuzz_lsp]="-dict=$src/tests/fuzz/lsp.dict -max_len=4096")
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}

@@ -4,6 +4,7 @@
 #include "tools/lsp/reading.h"
 
 #include <algorithm>
+#include <set>
 
 #include "dialogs/dialog.h"
 #include "expressions/evaluate.h"
@@ -267,14 +268,13 @@ void ScriptReading::FindBlocksAndSections() {
     return a.span.line != b.span.line ? a.span.line < b.span.line : a.span.column < b.span.column;
   });
   // The list lines whose name a combo box or a list box bears work on its items.
-  for (NameUse& use : names_) {
-    if (use.space != NameSpace::List || use.definition) continue;
-    const bool control = std::any_of(names_.begin(), names_.end(), [&](const NameUse& d) {
-      return d.definition && d.key == use.key &&
-             (d.kind == ControlKind::Combo || d.kind == ControlKind::ListBox);
-    });
-    if (control) use.space = NameSpace::Control;
-  }
+  std::set<std::string> itemControls;
+  for (const NameUse& d : names_)
+    if (d.definition && (d.kind == ControlKind::Combo || d.kind == ControlKind::ListBox))
+      itemControls.insert(d.key);
+  for (NameUse& use : names_)
+    if (use.space == NameSpace::List && !use.definition && itemControls.count(use.key) != 0)
+      use.space = NameSpace::Control;
 }
 
 const NameUse* ScriptReading::NameAt(std::int32_t line, std::int32_t column) const {
@@ -306,14 +306,13 @@ std::vector<const NameUse*> ScriptReading::PlacesOf(const NameUse& use) const {
 std::vector<const NameUse*> ScriptReading::Definitions(NameSpace space,
                                                        std::span<const ControlKind> kinds) const {
   std::vector<const NameUse*> found;
+  std::set<std::string_view> seen;
   for (const NameUse& use : names_) {
     if (!use.definition || use.space != space || use.label || use.key.empty()) continue;
     if (!kinds.empty() &&
         (!use.kind || std::find(kinds.begin(), kinds.end(), *use.kind) == kinds.end()))
       continue;
-    const bool seen = std::any_of(found.begin(), found.end(),
-                                  [&](const NameUse* f) { return f->key == use.key; });
-    if (!seen) found.push_back(&use);
+    if (seen.insert(use.key).second) found.push_back(&use);
   }
   return found;
 }
