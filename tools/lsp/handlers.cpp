@@ -144,7 +144,8 @@ void Names(CompletionList& list, const std::vector<const NameUse*>& names,
 const Site* SiteAt(const ScriptReading& reading, const Place& place, bool calls) {
   const Site* found = nullptr;
   for (const Site& site : reading.Sites()) {
-    if (site.name.line != place.line || (site.function != nullptr) != calls) continue;
+    if (site.name.line != place.line) continue;
+    if (calls ? site.function == nullptr : site.command == nullptr) continue;
     if (site.inner.length == 0 && site.inner.column == 0 && site.fields.empty()) continue;
     if (!site.inner.Holds(place.line, place.column) || site.inner.column == site.name.column)
       continue;

@@ -193,11 +193,8 @@ void ScriptReading::ReadEvaluated(std::int32_t index, std::string_view text) {
     tokens_.push_back({SpanOf(index, name), TokenKind::Function,
                        row != nullptr ? std::string(row->name) : std::string()});
     const std::string_view open = TrimSpaces(after);
-    if (row == nullptr || open.empty() || open.front() != '(') {
-      // A name alone: a site without a group, where a name is being written.
-      sites_.push_back({row, nullptr, SpanOf(index, name), SpanOf(index, {}), {}});
-      break;
-    }
+    // A name without a group, or of no function: the evaluation stops here.
+    if (row == nullptr || open.empty() || open.front() != '(') break;
     const std::optional<std::string_view> group = TryParenGroup(after);
     // An unclosed group runs to the end of the text.
     const std::string_view inner = group ? group->substr(1, group->size() - 2) : open.substr(1);
