@@ -279,6 +279,14 @@ class Requests(Server):
         help = self.at("textDocument/signatureHelp", SCRIPT, "set, name, %A", 11)
         self.assertEqual(help["signatures"][0]["label"], "dialog set, NAME, VALUE")
         self.assertEqual(help["activeParameter"], 2)
+        for needle, offset, signature, parameter in [
+                ("button cancel;40;10", 17, "button NAME;TOP;LEFT;WIDTH;HEIGHT;CAPTION", 2),
+                ("list names, add, %A", 17, "list NAME, add, TEXT", 2),
+                ("until @greater", 6, "until CONDITION", 0)]:
+            with self.subTest(needle):
+                help = self.at("textDocument/signatureHelp", SCRIPT, needle, offset)
+                self.assertEqual(help["signatures"][0]["label"], signature)
+                self.assertEqual(help.get("activeParameter"), parameter)
 
     def places(self, locations):
         return sorted((l["range"]["start"]["line"], l["range"]["start"]["character"],

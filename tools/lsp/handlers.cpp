@@ -170,8 +170,10 @@ std::string KeyOfCommand(const ScriptReading& reading, const Site& site) {
 // a command's fields after its word are the parts in order.
 std::optional<std::int64_t> PartOf(const ReferenceEntry& entry, const Site& site, int field) {
   int index = field - 1;
-  if (site.command != nullptr && site.command->text == ArgText::Line) index = field - 2;
-  if (site.command != nullptr && site.command->separator == 0) index = 0;
+  if (site.command != nullptr && !ControlKindOf(*site.command)) {
+    if (site.command->text == ArgText::Line) index = field - 2;
+    if (site.command->separator == 0) index = 0;
+  }
   if (site.function != nullptr &&
       std::all_of(site.function->args.begin(), site.function->args.end(),
                   [](const ArgSpec& a) { return a.field == W; }))
