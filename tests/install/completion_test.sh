@@ -24,10 +24,11 @@ expect() {
   fi
 }
 
-expect "zrtool " "--help --version check debug pack preview run test unpack"
+expect "zrtool " "--help --version check debug lsp pack preview run test unpack"
 expect "zrtool p" "pack preview"
 expect "zrtool pr" "preview"
 expect "zrtool preview --" "--help"
+expect "zrtool lsp " "--help"
 expect "zrtool --v" "--version"
 expect "zrtool pack --" "--embed --force --help --no-relaunch --runtime"
 expect "zrtool pack --runtime $demo" "$demo"

@@ -62,6 +62,7 @@ TEST(ZrtoolCli, UsageErrorsExitWithTwoAndPrintNoTranscript) {
            {"preview"},
            {"preview", script, script},
            {"preview", dir.File("missing.zr")},
+           {"lsp", script},
        }) {
     std::string shown;
     for (const std::string& arg : args) shown += " " + arg;
@@ -117,7 +118,8 @@ TEST(ZrtoolCli, HelpIsGivenForEachCommand) {
                                             {"pack", "--help"},
                                             {"unpack", "--help"},
                                             {"debug", "--help"},
-                                            {"preview", "--help"}}) {
+                                            {"preview", "--help"},
+                                            {"lsp", "--help"}}) {
     const Result r = Tool(args);
     EXPECT_EQ(r.status, 0) << args[0];
     EXPECT_NE(r.out.find("usage: zrtool"), std::string::npos) << args[0];

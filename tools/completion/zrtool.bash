@@ -17,7 +17,7 @@ _zrtool() {
   local command=${COMP_WORDS[1]:-}
 
   if [ "$COMP_CWORD" -eq 1 ]; then
-    mapfile -t COMPREPLY < <(compgen -W 'check pack unpack run preview test debug --help --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W 'check pack unpack run preview test debug lsp --help --version' -- "$cur")
     return
   fi
 
@@ -42,6 +42,9 @@ _zrtool() {
       else
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       fi
+      ;;
+    lsp)
+      mapfile -t COMPREPLY < <(compgen -W '--help' -- "$cur")
       ;;
     unpack | debug)
       if [[ $cur == -* ]]; then

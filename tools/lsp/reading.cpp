@@ -166,7 +166,10 @@ void ScriptReading::ReadControlLine(std::int32_t index, const LineShape& shape, 
 // Until the compiled pieces tell their places, the text is read as the evaluator reads it:
 // one pair of quotes, then references and calls from left to right, each call's evaluated
 // arguments in turn; the reading stops where the evaluation would fail.
-void ScriptReading::ReadEvaluated(std::int32_t index, std::string_view text) {
+void ScriptReading::ReadEvaluated(std::int32_t index, std::string_view text, int depth) {
+  // Calls nested deeper than this are not read: their tokens stay unmarked.
+  constexpr int kDeepest = 200;
+  if (depth > kDeepest) return;
   const std::string_view whole = TrimSpaces(text);
   const std::optional<std::string_view> unquoted = TryUnquoted(text);
   if (!unquoted) {
@@ -209,7 +212,7 @@ void ScriptReading::ReadEvaluated(std::int32_t index, std::string_view text) {
     sites_.push_back(site);
     for (const ArgSpec& arg : row->args) {
       if (arg.prep != Prep::E && arg.prep != Prep::QE) continue;
-      ReadEvaluated(index, arg.field == W ? inner : FieldAt(inner, ',', arg.field));
+      ReadEvaluated(index, arg.field == W ? inner : FieldAt(inner, ',', arg.field), depth + 1);
     }
     if (!group) break;
     i = static_cast<std::size_t>(group->data() + group->size() - s.data());

@@ -116,8 +116,8 @@ class ScriptReading {
   void ReadLine(std::int32_t index);
   void ReadCommand(std::int32_t index, const LineShape& shape);
   void ReadControlLine(std::int32_t index, const LineShape& shape, ControlKind kind);
-  // Reads the evaluated text [text] of line [index] as the evaluator does.
-  void ReadEvaluated(std::int32_t index, std::string_view text);
+  // Reads the evaluated text [text] of line [index] as the evaluator does, [depth] calls deep.
+  void ReadEvaluated(std::int32_t index, std::string_view text, int depth = 0);
   void ReadPlainField(std::int32_t index, std::string_view text);
   void AddName(std::int32_t index, std::string_view name, NameSpace space, bool definition,
                std::optional<ControlKind> kind = std::nullopt, bool label = false);
