@@ -5,6 +5,7 @@ Skipped (status 77) when neovim is not installed.
 """
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -56,11 +57,11 @@ def main():
     messages = sorted((d["line"] + 1, d["message"]) for d in result.get("diagnostics", []))
     printed = []
     for line in checked.splitlines():
-        rest = line[len(script) + 1:]
-        number, _, rest = rest.partition(":")
         # FILE:LINE: or FILE:LINE:COLUMN:, then the severity and the message.
-        message = rest.split(": ", 1)[1]
-        printed.append((int(number), message))
+        m = re.match(re.escape(script) + r":(\d+):(?:\d+:)? (?:error|warning): (.*)$", line)
+        expect(m is not None, "zrtool check printed %r" % line)
+        if m:
+            printed.append((int(m.group(1)), m.group(2)))
     expect(messages == sorted(printed),
            "diagnostics %s are not those of zrtool check %s" % (messages, sorted(printed)))
     expect(any("unknown command" in m for _, m in messages), "no diagnostic for foo")
