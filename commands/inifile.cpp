@@ -24,10 +24,8 @@ struct IniFileSubcommand {
 // empty name, which no read or write can use: @iniread gives its default and a write fails
 // as for any file that cannot be written.
 constexpr IniFileSubcommand kIniFileSubcommands[] = {
-    {"open",
-     [](Interpreter& in, std::string_view a2, std::string_view, std::string_view) {
-       in.state.OpenIniFile = std::string(TrimSpaces(a2));
-     }},
+    {"open", [](Interpreter& in, std::string_view a2, std::string_view,
+                std::string_view) { in.state.OpenIniFile = std::string(TrimSpaces(a2)); }},
     {"write",
      [](Interpreter& in, std::string_view a2, std::string_view a3, std::string_view a4) {
        if (a3.empty() || a4.empty()) ReportError(in, "ERROR - Inifile requires parameters");
