@@ -20,8 +20,9 @@ MAY_INCLUDE = {
                      "commands", "interpreter", "platform", "platform/common", "platform/native",
                      "platform/headless", "platform/qt", "platform/win32", "platform/posix"},
     # the language server: the checker, the run's tables and the protocol's messages
-    "tools/lsp": {"tools/zrtool", "tools/protocol", "run", "expressions", "dialogs", "lists",
-                  "commands", "interpreter", "platform", "platform/common", "platform/native"},
+    "tools/lsp": {"tools/zrtool", "tools/protocol", "run", "startup", "expressions", "functions",
+                  "dialogs", "lists", "commands", "interpreter", "platform", "platform/common",
+                  "platform/native"},
     # the framing and the messages of the authors' servers, which know nothing of the system
     "tools/protocol": set(),
     # the run loop and the table of command words, above every subsystem it dispatches into

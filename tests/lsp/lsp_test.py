@@ -237,6 +237,8 @@ class Requests(Server):
             ("a label's button", ":", 1, "cancel", "name"),
             ("a variable", "%", 1, "%A", "@upper"),
             ("an evaluated argument", "info @len(", 10, "@upper", "dialog"),
+            ("the controls a function reads", "info @dlgtext(", 14, "name", "names"),
+            ("the lists a function reads", "info @count(na)", 14, "names", "ok"),
         ]
         for what, line, column, wanted, unwanted in cases:
             with self.subTest(what):
@@ -299,6 +301,8 @@ class Requests(Server):
             ("a control to its creation line", "dialog focus, name", 15, [(4, 5, 9)]),
             ("a named list to its create line", "list names, add", 6, [(6, 5, 10)]),
             ("a list box's items to the list box", "list items", 6, [(5, 8, 13)]),
+            ("a function's control to its creation line", "@dlgtext(name)", 10, [(4, 5, 9)]),
+            ("a function's list to its create line", "@count(names)", 8, [(6, 5, 10)]),
         ]
         for what, needle, offset, expected in cases:
             with self.subTest(what):
@@ -325,10 +329,11 @@ class Requests(Server):
         self.assertEqual(self.edits(self.at("textDocument/rename", SCRIPT, ":ok", 2, newName="go")),
                          [(2, 7, 9, "go"), (8, 1, 3, "go"), (20, 13, 15, "go")])
         self.assertEqual(self.edits(self.at("textDocument/rename", SCRIPT, "edit name", 6, newName="who")),
-                         [(4, 5, 9, "who"), (7, 14, 18, "who"), (11, 14, 18, "who")])
+                         [(4, 5, 9, "who"), (7, 14, 18, "who"), (9, 21, 25, "who"),
+                          (11, 14, 18, "who")])
         self.assertEqual(self.edits(self.at("textDocument/rename", SCRIPT, "names, create", 1,
                                             newName="people")),
-                         [(6, 5, 10, "people"), (12, 7, 12, "people")])
+                         [(6, 5, 10, "people"), (12, 7, 12, "people"), (16, 24, 29, "people")])
         line, column = line_of(SCRIPT, "button ok")
         reply = self.client.request("textDocument/rename", {
             "textDocument": {"uri": self.uri()}, "position": {"line": line, "character": column + 8},
@@ -445,11 +450,11 @@ class BrokenStreams(Server):
         self.assertIn("MiB", error["message"])
         self.still_answers()
 
-    def test_a_line_of_calls_nested_a_thousand_deep_is_answered(self):
-        text = "%A = " + "@len(" * 1000 + "x" + ")" * 1000 + "\ninfo %A\n"
+    def test_a_line_of_calls_nested_twenty_thousand_deep_is_answered(self):
+        text = "%A = " + "@len(" * 20000 + "x" + ")" * 20000 + "\ninfo %A\n"
         diagnostics = self.open(text)
         self.assertTrue(all(d["range"]["start"]["line"] in (0, 1) for d in diagnostics))
-        hover = self.client.at("textDocument/hover", self.uri(), 0, 3000)
+        hover = self.client.at("textDocument/hover", self.uri(), 0, 60000)
         self.assertTrue(hover is None or "@len" in hover["contents"]["value"])
         self.client.result("textDocument/semanticTokens/full", {"textDocument": {"uri": self.uri()}})
         self.still_answers()

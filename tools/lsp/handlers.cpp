@@ -130,10 +130,11 @@ void Names(CompletionList& list, const std::vector<const NameUse*>& names,
            const ScriptReading& reading, const std::optional<Range>& range,
            CompletionItemKind kind) {
   for (const NameUse* name : names) {
-    const std::string& line = reading.Lines()[static_cast<std::size_t>(name->span.line)];
-    CompletionItem item = Item(line.substr(static_cast<std::size_t>(name->span.column),
-                                           static_cast<std::size_t>(name->span.length)),
-                               kind);
+    const std::string_view line = reading.Lines()[static_cast<std::size_t>(name->span.line)];
+    CompletionItem item =
+        Item(std::string(line.substr(static_cast<std::size_t>(name->span.column),
+                                     static_cast<std::size_t>(name->span.length))),
+             kind);
     item.detail = std::string(TrimSpaces(line));
     item.range = range;
     list.items.push_back(std::move(item));
@@ -258,7 +259,7 @@ CompletionList Completion(OpenScript& script, const Position& at, Encoding encod
     CommandWords(list, std::nullopt, snippets);
     return list;
   }
-  const std::string& text = reading.Lines()[static_cast<std::size_t>(place.line)];
+  const std::string_view text = reading.Lines()[static_cast<std::size_t>(place.line)];
   const LineShape& shape = reading.Shapes()[static_cast<std::size_t>(place.line)];
   const auto lineStart = static_cast<std::int32_t>(shape.line.data() - text.data());
   const auto range = [&](const Span& span) { return RangeOf(script, span, encoding); };
@@ -298,13 +299,25 @@ CompletionList Completion(OpenScript& script, const Position& at, Encoding encod
     }
   }
 
-  // A call's argument: an evaluated one takes variables and calls.
+  // A call's argument: the control or list its row looks for by name, or for an evaluated
+  // one variables and calls.
   if (const Site* call = SiteAt(reading, place, true)) {
+    const FunctionRow& row = *call->function;
     const int field = FieldAt(*call, place);
-    const ArgSpec* arg = nullptr;
-    for (const ArgSpec& a : call->function->args)
-      if (a.field == W || a.field == field) arg = &a;
-    if (arg != nullptr && (arg->prep == Prep::E || arg->prep == Prep::QE)) {
+    if (field < 1 || static_cast<std::size_t>(field) > row.args.size()) return list;
+    const ArgSpec& arg = row.args[static_cast<std::size_t>(field) - 1];
+    const Span& at = call->fields[static_cast<std::size_t>(field) - 1];
+    const std::optional<Range> replaced =
+        at.length > 0 ? std::optional<Range>(range(at)) : std::nullopt;
+    if (field == 1 && row.reads.names != nullptr) {
+      const queries::NameSearch& search = *row.reads.names;
+      if (!search.kinds.empty())
+        Names(list, reading.Definitions(NameSpace::Control, search.kinds), reading, replaced,
+              CompletionItemKind::Field);
+      if (search.lists)
+        Names(list, reading.Definitions(NameSpace::List), reading, replaced,
+              CompletionItemKind::Module);
+    } else if (arg.prep == Prep::E || arg.prep == Prep::QE) {
       FunctionNames(list, std::nullopt, snippets);
       Variables(list, std::nullopt);
     }
@@ -372,7 +385,7 @@ std::optional<Hover> HoverAt(OpenScript& script, const Position& at, Encoding en
     const std::vector<const NameUse*> places = reading.PlacesOf(*use);
     if (!places.empty() && places.front()->definition) {
       const NameUse& definition = *places.front();
-      const std::string& line = reading.Lines()[static_cast<std::size_t>(definition.span.line)];
+      const std::string_view line = reading.Lines()[static_cast<std::size_t>(definition.span.line)];
       return Hover{"```zr\n" + std::string(TrimSpaces(line)) + "\n```\n\nline " +
                        std::to_string(definition.span.line + 1),
                    RangeOf(script, use->span, encoding)};
@@ -496,9 +509,9 @@ std::vector<DocumentSymbol> Symbols(OpenScript& script, Encoding encoding) {
   }
   for (const NameUse& use : reading.Names()) {
     if (!use.definition || use.label) continue;
-    const std::string& line = reading.Lines()[static_cast<std::size_t>(use.span.line)];
-    DocumentSymbol symbol{line.substr(static_cast<std::size_t>(use.span.column),
-                                      static_cast<std::size_t>(use.span.length)),
+    const std::string_view line = reading.Lines()[static_cast<std::size_t>(use.span.line)];
+    DocumentSymbol symbol{std::string(line.substr(static_cast<std::size_t>(use.span.column),
+                                                  static_cast<std::size_t>(use.span.length))),
                           std::string(HeadWord(TrimSpaces(line))),
                           use.space == NameSpace::List ? SymbolKind::Array : SymbolKind::Field,
                           lineRange(use.span.line, use.span.line),

@@ -1,6 +1,6 @@
 // The server's reading of a script: each line as ShapeLine shapes it, each field prepared as
-// its row's steps say, each evaluated field read as the evaluator reads it, and each control
-// line cut as a control line is cut.
+// its row's steps say, each evaluated field compiled as a run compiles it and read from its
+// pieces, and each control line cut as a control line is cut.
 #include "tools/lsp/reading.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "expressions/functions.h"
 #include "interpreter/text.h"
 #include "run/commands.h"
+#include "startup/script.h"
 
 namespace zr::lsp {
 
@@ -39,17 +40,20 @@ bool Unquotes(const CommandRow& row, int field) {
 
 }  // namespace
 
-ScriptReading::ScriptReading(std::string_view text) : lines_(SplitTextLines(text)) {
+ScriptReading::ScriptReading(std::string_view text)
+    : lines_(PlainScriptLines(std::string(text))),
+      code_(lines_.Text(), CompiledExpressions::KeepPlaces{}) {
   shapes_.reserve(lines_.size());
-  for (const std::string& line : lines_) shapes_.push_back(ShapeLine(line));
+  for (std::size_t i = 0; i < lines_.size(); ++i) shapes_.push_back(ShapeLine(lines_[i]));
   for (std::size_t i = 0; i < lines_.size(); ++i) ReadLine(static_cast<std::int32_t>(i));
   FindBlocksAndSections();
 }
 
 Span ScriptReading::SpanOf(std::int32_t index, std::string_view part) const {
-  const std::string& line = lines_[static_cast<std::size_t>(index)];
+  const std::string_view line = lines_[static_cast<std::size_t>(index)];
   // A field that the line lacks stands at the end of the line's text.
-  if (part.data() == nullptr) {
+  if (part.data() == nullptr || part.data() < line.data() ||
+      part.data() + part.size() > line.data() + line.size()) {
     const std::string_view text = shapes_[static_cast<std::size_t>(index)].line;
     return {index, static_cast<std::int32_t>(text.data() + text.size() - line.data()), 0};
   }
@@ -163,76 +167,93 @@ void ScriptReading::ReadControlLine(std::int32_t index, const LineShape& shape, 
   if (layout.sixth == SixthField::Caption) ReadPlainField(index, FieldAt(fields, ';', 6));
 }
 
-// Until the compiled pieces tell their places, the text is read as the evaluator reads it:
-// one pair of quotes, then references and calls from left to right, each call's evaluated
-// arguments in turn; the reading stops where the evaluation would fail.
 void ScriptReading::ReadEvaluated(std::int32_t index, std::string_view text, int depth) {
+  ReadPieces(index, code_.CompilePieces(text), text, depth);
+}
+
+// The pieces in the order the evaluation meets them, up to the first fault, where it stops.
+void ScriptReading::ReadPieces(std::int32_t index, PieceRange pieces, std::string_view text,
+                               int depth) {
   // Calls nested deeper than this are not read: their tokens stay unmarked.
   constexpr int kDeepest = 200;
   if (depth > kDeepest) return;
-  const std::string_view whole = TrimSpaces(text);
-  const std::optional<std::string_view> unquoted = TryUnquoted(text);
-  if (!unquoted) {
-    tokens_.push_back({SpanOf(index, whole), TokenKind::String, ""});
-    return;
-  }
-  const std::string_view s = *unquoted;
   const std::size_t before = tokens_.size();
-  std::size_t i = 0;
-  while (i < s.size()) {
-    if (s[i] == '%' && (i == 0 || s[i - 1] != '\\')) {
-      tokens_.push_back({SpanOf(index, s.substr(i, 2)), TokenKind::Variable, "%"});
-      i += 2;
-      continue;
+  const std::string_view whole = TrimSpaces(text);
+  for (std::uint32_t i = 0; i < pieces.count; ++i) {
+    const PieceView piece = code_.PieceAt(pieces, i);
+    if (piece.kind == PieceView::Kind::Variable) {
+      tokens_.push_back({SpanOf(index, piece.place), TokenKind::Variable, "%"});
+    } else if (piece.kind == PieceView::Kind::Call) {
+      ReadCall(index, piece, depth);
+    } else if (piece.kind == PieceView::Kind::Fault) {
+      if (piece.fault == FaultKind::Quotation && piece.name.empty()) {
+        tokens_.push_back({SpanOf(index, whole), TokenKind::String, ""});
+        return;
+      }
+      if (piece.name.empty()) break;
+      const FunctionRow* row = FindFunction(piece.name);
+      tokens_.push_back({SpanOf(index, piece.name), TokenKind::Function,
+                         row != nullptr ? std::string(row->name) : std::string()});
+      // A group that never closes, as the script is being written: its arguments run to the
+      // end of the text.
+      const std::size_t open = piece.place.find('(', piece.name.size());
+      if (row != nullptr && piece.fault == FaultKind::Parenthesis && piece.opens &&
+          open != std::string_view::npos) {
+        const std::string_view inner = piece.place.substr(open + 1);
+        Site site{row, nullptr, SpanOf(index, piece.name), SpanOf(index, inner), {}};
+        ForEachField(inner, ',', [&](std::string_view field) {
+          site.fields.push_back(SpanOf(index, field));
+          return true;
+        });
+        if (site.fields.empty()) site.fields.push_back(SpanOf(index, inner.substr(inner.size())));
+        sites_.push_back(std::move(site));
+      }
+      break;
     }
-    if (s[i] != '@') {
-      ++i;
-      continue;
-    }
-    const std::string_view rest = s.substr(i);
-    const std::string_view name = HeadWord(rest);
-    const std::string_view after = rest.substr(name.size());
-    const FunctionRow* row = FindFunction(name);
-    tokens_.push_back({SpanOf(index, name), TokenKind::Function,
-                       row != nullptr ? std::string(row->name) : std::string()});
-    const std::string_view open = TrimSpaces(after);
-    // A name without a group, or of no function: the evaluation stops here.
-    if (row == nullptr || open.empty() || open.front() != '(') break;
-    const std::optional<std::string_view> group = TryParenGroup(after);
-    // An unclosed group runs to the end of the text.
-    const std::string_view inner = group ? group->substr(1, group->size() - 2) : open.substr(1);
-    Site site{row, nullptr, SpanOf(index, name), SpanOf(index, inner), {}};
-    int fields = 0;
-    for (const ArgSpec& arg : row->args) fields = std::max(fields, arg.field);
-    for (int f = 1; f <= std::max(fields, 1); ++f) {
-      const std::string_view field = fields == 0 ? TrimSpaces(inner) : FieldAt(inner, ',', f);
-      if (field.data() == nullptr) break;
-      site.fields.push_back(SpanOf(index, field));
-    }
-    sites_.push_back(site);
-    for (const ArgSpec& arg : row->args) {
-      if (arg.prep != Prep::E && arg.prep != Prep::QE) continue;
-      ReadEvaluated(index, arg.field == W ? inner : FieldAt(inner, ',', arg.field), depth + 1);
-    }
-    if (!group) break;
-    i = static_cast<std::size_t>(group->data() + group->size() - s.data());
   }
   // A text between quotes: the quotes and the plain stretches around its references and calls.
-  if (s.size() + 2 == whole.size()) {
-    std::vector<Token> strings;
-    std::int32_t from = SpanOf(index, whole).column;
-    const std::int32_t end = SpanOf(index, whole).End();
-    std::sort(tokens_.begin() + static_cast<std::ptrdiff_t>(before), tokens_.end(),
-              [](const Token& a, const Token& b) { return a.span.column < b.span.column; });
-    for (std::size_t t = before; t < tokens_.size(); ++t) {
-      const Span& at = tokens_[t].span;
-      if (at.column > from)
-        strings.push_back({{index, from, at.column - from}, TokenKind::String, ""});
-      from = std::max(from, at.End());
-    }
-    if (end > from) strings.push_back({{index, from, end - from}, TokenKind::String, ""});
-    tokens_.insert(tokens_.end(), strings.begin(), strings.end());
+  const std::optional<std::string_view> unquoted = TryUnquoted(text);
+  if (!unquoted || unquoted->size() + 2 != whole.size()) return;
+  std::vector<Token> strings;
+  const Span all = SpanOf(index, whole);
+  std::int32_t from = all.column;
+  std::sort(tokens_.begin() + static_cast<std::ptrdiff_t>(before), tokens_.end(),
+            [](const Token& a, const Token& b) { return a.span.column < b.span.column; });
+  for (std::size_t t = before; t < tokens_.size(); ++t) {
+    const Span& at = tokens_[t].span;
+    if (at.column > from)
+      strings.push_back({{index, from, at.column - from}, TokenKind::String, ""});
+    from = std::max(from, at.End());
   }
+  if (all.End() > from) strings.push_back({{index, from, all.End() - from}, TokenKind::String, ""});
+  tokens_.insert(tokens_.end(), strings.begin(), strings.end());
+}
+
+// A call: its name, its arguments as the row prepares them (the evaluated ones read in
+// turn), and the control or list that its first argument names where the row reads one.
+void ScriptReading::ReadCall(std::int32_t index, const PieceView& call, int depth) {
+  const FunctionRow& row = *call.row;
+  tokens_.push_back({SpanOf(index, call.name), TokenKind::Function, std::string(row.name)});
+  const Span inner = SpanOf(index, call.arguments);
+  Site site{&row, nullptr, SpanOf(index, call.name), inner, {}};
+  for (std::uint32_t k = 0; k < row.args.size(); ++k) {
+    const ArgumentView argument = code_.ArgumentAt(call.call, k);
+    Span at = SpanOf(index, argument.text);
+    // An argument that the call leaves out stands at the end of its arguments.
+    if (at.line != index || at.column < inner.column || at.End() > inner.End())
+      at = {index, inner.End(), 0};
+    site.fields.push_back(at);
+    if (argument.evaluated) {
+      ReadPieces(index, argument.pieces, argument.text, depth + 1);
+    } else if (k == 0 && row.reads.names != nullptr && at.length > 0) {
+      // A named list where the row looks for lists; a list box of the name comes first
+      // (FindBlocksAndSections tells those), and other rows look for controls only.
+      const bool lists = row.reads.names->lists;
+      names_.push_back({at, lists ? NameSpace::List : NameSpace::Control,
+                        LowerAscii(TrimSpaces(argument.text)), false, false, std::nullopt});
+    }
+  }
+  sites_.push_back(std::move(site));
 }
 
 void ScriptReading::FindBlocksAndSections() {

@@ -1,7 +1,7 @@
 // A script as the language server reads it: every line shaped by the interpreter's own table
-// of command words (ShapeLine), its evaluated fields read as the evaluator reads them, and
-// what that gives an editor: the words and names with their places, the calls and their
-// arguments, the blocks and the sections. Places are bytes of the stored lines.
+// of command words (ShapeLine), its evaluated fields compiled as a run compiles them and read
+// from their pieces, and what that gives an editor: the words and names with their places, the
+// calls and their arguments, the blocks and the sections. Places are bytes of the stored lines.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "expressions/compiled.h"
 #include "interpreter/controls.h"
+#include "interpreter/script_lines.h"
 #include "run/run.h"
 
 namespace zr {
@@ -91,7 +93,7 @@ class ScriptReading {
   explicit ScriptReading(std::string_view text);
 
   // The lines as a run cuts them.
-  const std::vector<std::string>& Lines() const { return lines_; }
+  const ScriptLineList& Lines() const { return lines_; }
   const std::vector<LineShape>& Shapes() const { return shapes_; }
   // In the order of the lines and, within a line, of the columns.
   const std::vector<Token>& Tokens() const { return tokens_; }
@@ -116,15 +118,19 @@ class ScriptReading {
   void ReadLine(std::int32_t index);
   void ReadCommand(std::int32_t index, const LineShape& shape);
   void ReadControlLine(std::int32_t index, const LineShape& shape, ControlKind kind);
-  // Reads the evaluated text [text] of line [index] as the evaluator does, [depth] calls deep.
+  // Reads the evaluated text [text] of line [index] from its compiled pieces, [depth] calls
+  // deep.
   void ReadEvaluated(std::int32_t index, std::string_view text, int depth = 0);
+  void ReadPieces(std::int32_t index, PieceRange pieces, std::string_view text, int depth);
+  void ReadCall(std::int32_t index, const PieceView& call, int depth);
   void ReadPlainField(std::int32_t index, std::string_view text);
   void AddName(std::int32_t index, std::string_view name, NameSpace space, bool definition,
                std::optional<ControlKind> kind = std::nullopt, bool label = false);
   Span SpanOf(std::int32_t index, std::string_view part) const;
   void FindBlocksAndSections();
 
-  std::vector<std::string> lines_;
+  ScriptLineList lines_;
+  CompiledExpressions code_;
   std::vector<LineShape> shapes_;
   std::vector<Token> tokens_;
   std::vector<NameUse> names_;
