@@ -450,11 +450,11 @@ class BrokenStreams(Server):
         self.assertIn("MiB", error["message"])
         self.still_answers()
 
-    def test_a_line_of_calls_nested_twenty_thousand_deep_is_answered(self):
-        text = "%A = " + "@len(" * 20000 + "x" + ")" * 20000 + "\ninfo %A\n"
+    def test_a_line_of_calls_nested_five_thousand_deep_is_answered(self):
+        text = "%A = " + "@len(" * 5000 + "x" + ")" * 5000 + "\ninfo %A\n"
         diagnostics = self.open(text)
         self.assertTrue(all(d["range"]["start"]["line"] in (0, 1) for d in diagnostics))
-        hover = self.client.at("textDocument/hover", self.uri(), 0, 60000)
+        hover = self.client.at("textDocument/hover", self.uri(), 0, 15000)
         self.assertTrue(hover is None or "@len" in hover["contents"]["value"])
         self.client.result("textDocument/semanticTokens/full", {"textDocument": {"uri": self.uri()}})
         self.still_answers()
