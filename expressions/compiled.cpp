@@ -1,8 +1,9 @@
 // The compiler of evaluated texts and the walk that evaluates them. The compiler reads a text
 // as the evaluation scans it and records, in order, what the scan meets: the plain text, each
 // reference, each call (cut into its arguments by the row of its function) and the first
-// fault, after which the scan would stop. A call's evaluated arguments are compiled when they
-// are first evaluated, so that a text is compiled only as deep as its evaluation goes.
+// fault, after which the scan would stop; then it compiles the evaluated arguments of the
+// calls it met, each in the same way, one after the other (so that no depth of nesting
+// deepens the compiler's own stack).
 #include "expressions/compiled.h"
 
 #include <algorithm>
@@ -10,12 +11,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "expressions/arguments.h"
 #include "expressions/evaluate.h"
 #include "expressions/functions.h"
 #include "expressions/variables.h"
-#include "interpreter/blocks.h"
 #include "interpreter/errors.h"
 #include "interpreter/text.h"
 
@@ -23,28 +24,24 @@ namespace zr {
 
 namespace {
 
-enum class PieceKind : std::uint32_t { Text, Variable, Call, Fault };
+// The longest plain text of one piece; a longer stretch of the base is several pieces.
+constexpr std::uint32_t kLongestPiece = kLongText - 1;
 
-// What the scan meets. Text: [a] is where it starts in the base, [length] how long it is.
-// Variable: [a] is the byte that names it, or kNoName for a "%" that ends the text, and
-// [length] is its slot plus one once a run has found it (a slot stays its variable's). Call:
-// [a] is the index of its first argument, [length] the row of its function (its index in the
-// table) and, above kRowBits, how many arguments it has. Fault: [a] is the fault's index.
-struct Piece {
-  std::uint32_t a = 0;
-  std::uint32_t length : 30 = 0;
-  PieceKind kind : 2 = PieceKind::Text;
-};
-constexpr std::uint32_t kNoName = 256;
-constexpr std::uint32_t kLongestPiece = (1u << 30) - 1;
+// The position of the first "%" or "@" in [s] from [from] on, or the end of [s].
+size_t NextSpecial(std::string_view s, size_t from) {
+  while (from < s.size() && s[from] != '%' && s[from] != '@') ++from;
+  return from;
+}
 
-// A fault of the text; an unknown function keeps where its name stands, and a quote at one
-// end of an argument the argument and its place in the row.
+constexpr std::uint32_t kNoClose = UINT32_MAX;
+
+// A fault of a text, raised when evaluation reaches it; [text] is what it is about (the name of
+// an unknown function, the text or the argument that has a quote at one end only), with, for
+// an argument, its place in the row.
 struct Fault {
   FaultKind kind;
+  std::string_view text;
   std::uint8_t argument = kNoArgument;
-  std::uint32_t at = 0;
-  std::uint32_t length = 0;
   static constexpr std::uint8_t kNoArgument = UINT8_MAX;
 };
 
@@ -54,57 +51,55 @@ struct Place {
   std::uint32_t end = 0;
 };
 
-static_assert(sizeof(Piece) == 8 && sizeof(Argument) == 16, "compiled lines stay small");
-
-// What the numeric test and the integer conversion make of [text], worked out once.
-void KnowNumber(std::string_view text, Argument& arg) {
-  arg.y = IsNumericText(text) ? Value::kNumeric : 0;
-  arg.x = 0;
-  // A conversion that fails here fails again, with its message, when the argument is
-  // converted.
-  if (const std::optional<std::int32_t> number = TryToInteger(text)) {
-    arg.x = static_cast<std::uint32_t>(*number);
-    arg.y |= Value::kConverts;
-    if (text == DecimalText(*number)) arg.y |= Value::kWhole;
-  }
-}
-
-// The position of the first "%" or "@" in [s] from [from] on, or the end of [s].
-size_t NextSpecial(std::string_view s, size_t from) {
-  while (from < s.size() && s[from] != '%' && s[from] != '@') ++from;
-  return from;
-}
-
 }  // namespace
 
 struct CompiledExpressions::Store final : ArgumentStore {
   explicit Store(std::string_view base) : ArgumentStore(base) {}
 
-  Blocks<Piece> pieces;
+  // The pieces of the expressions, each expression's side by side (which, like the
+  // arguments, grow only while the store compiles), and the counts of the expressions of
+  // kManyPieces pieces or more, by their first piece.
+  std::vector<Piece> pieces;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> manyCounts;
   std::vector<Fault> faults;
   std::vector<std::string_view> longTexts;
-  // For a store that keeps places: where each piece stands, by its index.
+  // For a store that keeps places (a walk's, never evaluated): where each piece stands, by its
+  // index, and the text of each argument as the row prepares it. Its expressions are held as
+  // their pieces however many they are, and a text that is a whole number stays a text.
   bool keepsPlaces = false;
   std::vector<Place> places;
+  std::vector<std::string_view> argumentTexts;
 
+  // While a text is compiled: the text, the evaluated arguments of its calls left to compile
+  // and whether those are being compiled, and, once a nested text looks for its group, where
+  // each "(" of the text stands and where its group closes (kNoClose where it never does), in
+  // the order they stand.
+  std::string_view outermost;
+  std::vector<std::uint32_t> toCompile;
+  bool nested = false;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> groups;
+  bool groupsFound = false;
+
+  std::string_view Base() const { return base_; }
   std::uint32_t At(std::string_view part) const {
     return static_cast<std::uint32_t>(part.data() - base_.data());
   }
-  std::string_view TextAt(std::uint32_t at, std::uint32_t length) const {
-    return std::string_view(base_.data() + at, length);
-  }
   std::string_view LongText(std::uint32_t index) const override { return longTexts[index]; }
-  // [arg] takes [text] as its text.
-  void SetText(Argument& arg, std::string_view text) {
+  // [text] as a Text piece.
+  Piece RawText(std::string_view text) {
     if (text.size() >= kLongText) {
-      arg.at = static_cast<std::uint32_t>(longTexts.size());
-      arg.length = kLongText;
       longTexts.push_back(text);
-      return;
+      return Piece::LongText(static_cast<std::uint32_t>(longTexts.size() - 1));
     }
     // An empty text may lie anywhere; it is kept at the start of the base.
-    arg.at = text.empty() ? 0 : At(text);
-    arg.length = static_cast<std::uint32_t>(text.size());
+    return Piece::Text(text.empty() ? 0 : At(text), static_cast<std::uint32_t>(text.size()));
+  }
+  // [text] as a Text piece, or as a Number where it is the decimal digits of a whole number.
+  Piece TextPiece(std::string_view text) {
+    if (!keepsPlaces)
+      if (const std::optional<std::int32_t> number = DecimalNumber(text))
+        return Piece::Number(*number);
+    return RawText(text);
   }
 
   void AddText(std::string_view text, std::uint32_t first) {
@@ -113,23 +108,22 @@ struct CompiledExpressions::Store final : ArgumentStore {
           static_cast<std::uint32_t>(std::min<size_t>(text.size(), kLongestPiece));
       // Plain text right after plain text that ends where it starts is one piece.
       if (pieces.size() > first) {
-        Piece& last = pieces[pieces.size() - 1];
-        if (last.kind == PieceKind::Text && last.a + last.length == At(text) &&
-            last.length + length <= kLongestPiece) {
-          last.length += length;
+        Piece& last = pieces.back();
+        if (last.Kind() == PieceKind::Text && last.TextBegin() + last.TextLength() == At(text) &&
+            last.TextLength() + length <= kLongestPiece) {
+          last.Lengthen(length);
           text.remove_prefix(length);
           continue;
         }
       }
-      pieces.Add(Piece{At(text), length, PieceKind::Text});
+      pieces.push_back(Piece::Text(At(text), length));
       text.remove_prefix(length);
     }
   }
-  void AddFault(FaultKind kind, std::string_view where = {},
+  void AddFault(FaultKind kind, std::string_view text = {},
                 std::uint8_t argument = Fault::kNoArgument) {
-    faults.push_back(Fault{kind, argument, where.empty() ? 0 : At(where),
-                           static_cast<std::uint32_t>(where.size())});
-    pieces.Add(Piece{static_cast<std::uint32_t>(faults.size() - 1), 0, PieceKind::Fault});
+    faults.push_back(Fault{kind, text, argument});
+    pieces.push_back(Piece::Fault(static_cast<std::uint32_t>(faults.size() - 1)));
   }
   // For a store that keeps places: the pieces from index [from] on stand in [part].
   void PlaceFrom(std::uint32_t from, std::string_view part) {
@@ -139,14 +133,17 @@ struct CompiledExpressions::Store final : ArgumentStore {
   }
 
   // The call of [row] with the argument text [whole] cut as the row says; false when an
-  // argument's quotes fault (which is then the piece instead of the call).
+  // argument's quotes fault (which is then the piece instead of the call). Its evaluated
+  // arguments are left to compile.
   bool AddCall(const FunctionRow& row, std::string_view whole) {
     std::array<std::string_view, kMaxArgs> fields;
-    // A row that takes only the whole argument text needs no fields.
-    if (std::any_of(row.args.begin(), row.args.end(),
-                    [](const ArgSpec& a) { return a.field != W; }))
-      SplitFields(whole, ',', fields);
-    std::array<Argument, kMaxArgs> cut{};
+    size_t used = 0;
+    for (const ArgSpec& asked : row.args) used = std::max(used, static_cast<size_t>(asked.field));
+    // The fields are cut only as far as the row uses them.
+    if (used > 0) SplitFields(whole, ',', std::span(fields).first(used));
+    std::array<Piece, kMaxArgs> cut{};
+    std::array<std::string_view, kMaxArgs> texts{};
+    std::array<bool, kMaxArgs> evaluated{};
     for (size_t i = 0; i < row.args.size(); ++i) {
       const ArgSpec& asked = row.args[i];
       const std::string_view raw =
@@ -167,33 +164,100 @@ struct CompiledExpressions::Store final : ArgumentStore {
         }
         case Prep::E: break;
       }
-      Argument& arg = cut[i];
-      SetText(arg, text);
-      if (asked.prep == Prep::E || asked.prep == Prep::QE) {
-        arg.state = ArgState::Pending;
-      } else {
-        arg.state = ArgState::Fixed;
-        KnowNumber(text, arg);
-      }
+      texts[i] = text;
+      evaluated[i] = asked.prep == Prep::E || asked.prep == Prep::QE;
+      // An evaluated argument keeps its text as a Text until it is compiled.
+      cut[i] = evaluated[i] ? RawText(text) : TextPiece(text);
     }
     const auto index = static_cast<std::uint32_t>(&row - FunctionTable().data());
     const auto count = static_cast<std::uint32_t>(row.args.size());
-    const std::uint32_t first = arguments_.AddTogether(std::span(cut).first(count));
-    pieces.Add(Piece{first, index | count << kRowBits, PieceKind::Call});
+    const auto first = static_cast<std::uint32_t>(arguments_.size());
+    arguments_.insert(arguments_.end(), cut.begin(), cut.begin() + count);
+    if (keepsPlaces)
+      argumentTexts.insert(argumentTexts.end(), texts.begin(), texts.begin() + count);
+    for (std::uint32_t i = 0; i < count; ++i)
+      if (evaluated[i]) toCompile.push_back(first + i);
+    pieces.push_back(
+        Piece::Call(first, index, count, static_cast<std::uint32_t>(row.routine.whole)));
     return true;
   }
 
-  ExpressionRef Compile(std::string_view text) {
-    ExpressionRef ref{pieces.size(), 0};
+  // The expression of [text] alone, its calls' evaluated arguments left to compile.
+  ExpressionRef CompileOne(std::string_view text) {
+    const auto first = static_cast<std::uint32_t>(pieces.size());
     const std::optional<std::string_view> unquoted = TryUnquoted(text);
     if (!unquoted) {
       AddFault(FaultKind::Quotation, text);
-      PlaceFrom(ref.first, text);
+      PlaceFrom(first, text);
     } else {
-      Scan(*unquoted, ref.first);
+      Scan(*unquoted, first);
     }
-    ref.count = pieces.size() - ref.first;
-    return ref;
+    const auto count = static_cast<std::uint32_t>(pieces.size() - first);
+    if (keepsPlaces) return Piece::Pieces(first, count);
+    if (count == 0) return Piece::Text(0, 0);
+    if (count >= kManyPieces) {
+      manyCounts.emplace_back(first, count);
+      return Piece::Pieces(first, kManyPieces);
+    }
+    if (count > 1) return Piece::Pieces(first, count);
+    // One piece is held in the expression itself.
+    const Piece one = pieces.back();
+    pieces.pop_back();
+    if (one.Kind() == PieceKind::Text) return TextPiece(TextOf(one));
+    return one;
+  }
+
+  ExpressionRef Compile(std::string_view text) {
+    outermost = text;
+    const ExpressionRef e = CompileOne(text);
+    // The arguments compile in turn, each one's own arguments after it.
+    nested = true;
+    while (!toCompile.empty()) {
+      const std::uint32_t index = toCompile.back();
+      toCompile.pop_back();
+      const ExpressionRef compiled = CompileOne(TextOf(arguments_[index]));
+      arguments_[index] = compiled;
+    }
+    nested = false;
+    groupsFound = false;
+    groups.clear();
+    if (groups.capacity() > 4096) groups.shrink_to_fit();
+    return e;
+  }
+
+  // Where each "(" of the text being compiled closes, for the nested texts that are parts of
+  // it, found in one pass: each ")" closes the last "(" not closed yet.
+  void FindGroups() {
+    groupsFound = true;
+    std::vector<std::uint32_t> open;
+    for (std::uint32_t q = 0; q < outermost.size(); ++q) {
+      if (outermost[q] == '(') {
+        open.push_back(static_cast<std::uint32_t>(groups.size()));
+        groups.emplace_back(q, kNoClose);
+      } else if (outermost[q] == ')' && !open.empty()) {
+        groups[open.back()].second = q;
+        open.pop_back();
+      }
+    }
+  }
+
+  // The group at the start of [text] as ParenGroup finds it, or nothing where ParenGroup
+  // reports the parenthesis error. A text nested in the one being compiled looks a group that
+  // starts with "(" up among the groups of that text, which are found once: the ")" that
+  // closes a "(" is found by what follows it alone.
+  std::optional<std::string_view> GroupOf(std::string_view text) {
+    const std::string_view s = TrimSpaces(text);
+    if (nested && !s.empty() && s.front() == '(') {
+      if (!groupsFound) FindGroups();
+      const auto at = static_cast<std::uint32_t>(s.data() - outermost.data());
+      const auto found = std::lower_bound(groups.begin(), groups.end(), at,
+                                          [](const std::pair<std::uint32_t, std::uint32_t>& g,
+                                             std::uint32_t p) { return g.first < p; });
+      const std::uint32_t close = found->second;
+      if (close == kNoClose || close - at >= s.size()) return std::nullopt;
+      return s.substr(0, close - at + 1);
+    }
+    return TryParenGroup(s);
   }
 
   // The scan of the evaluation over [s], from left to right.
@@ -202,22 +266,22 @@ struct CompiledExpressions::Store final : ArgumentStore {
     while (i < s.size()) {
       const char c = s[i];
       // Where the pieces of this step stand: the fault that ends the scan, everything after.
-      const std::uint32_t from = pieces.size();
-      const auto fault = [&](FaultKind kind, std::string_view where = {}) {
-        AddFault(kind, where);
+      const auto from = static_cast<std::uint32_t>(pieces.size());
+      const auto fault = [&](FaultKind kind) {
+        AddFault(kind);
         PlaceFrom(from, s.substr(i));
       };
       if (c == '%' && (i == 0 || s[i - 1] != '\\')) {
         const std::uint32_t name =
             i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : kNoName;
-        pieces.Add(Piece{name, 0, PieceKind::Variable});
+        pieces.push_back(Piece::Reference(name));
         PlaceFrom(from, s.substr(i, 2));
         i += 2;
       } else if (c == '@') {
         const std::string_view rest = s.substr(i);
         const std::string_view name = HeadWord(rest);
         const std::string_view after = rest.substr(name.size());
-        const std::optional<std::string_view> group = TryParenGroup(after);
+        const std::optional<std::string_view> group = GroupOf(after);
         if (!group) return fault(FaultKind::Parenthesis);
         // The group ends with its ")"; it must begin with "(".
         if (group->front() != '(') return fault(FaultKind::Syntax);
@@ -249,25 +313,19 @@ struct CompiledExpressions::Store final : ArgumentStore {
         ReportError(in, "ERROR - Syntax error - too few/many parenthesis");
       case FaultKind::Syntax: ReportError(in, "ERROR - Syntax error");
       case FaultKind::UnknownFunction:
-        ReportError(in, "ERROR - Unknown function \"" +
-                            LowerAscii(TrimSpaces(TextAt(fault.at, fault.length))) + "\"");
+        ReportError(in, "ERROR - Unknown function \"" + LowerAscii(TrimSpaces(fault.text)) + "\"");
     }
     ReportError(in, "ERROR - Syntax error");
   }
 
-  // The slot of the variable that a reference names by the byte [name] (kNoName for a "%"
-  // that ends the text), for [known] its slot plus one once a run has found it, which is
-  // then kept in it (a slot stays its variable's); `ERROR - Variable "{name}" not found`
-  // when none.
-  static int SlotOf(Interpreter& in, std::uint32_t name, std::uint32_t& known) {
-    if (known != 0) return static_cast<int>(known - 1);
-    return FindSlot(in, name, known);
-  }
-  [[gnu::noinline]] static int FindSlot(Interpreter& in, std::uint32_t name, std::uint32_t& known) {
+  // The slot of the variable of the Reference [piece], which becomes a Variable once its slot
+  // is found (a slot stays its variable's); `ERROR - Variable "{name}" not found` when none.
+  [[gnu::noinline]] static int FindSlot(Interpreter& in, Piece& piece) {
+    const std::uint32_t name = piece.VariableName();
     if (name != kNoName && name != ' ') {
       const int slot = VariableSlot(in, static_cast<char>(name));
       if (slot >= 0) {
-        known = static_cast<std::uint32_t>(slot + 1);
+        piece.FoundIn(slot);
         return slot;
       }
     }
@@ -277,25 +335,40 @@ struct CompiledExpressions::Store final : ArgumentStore {
     if (slot < 0) GetVariable(in, text);  // reports the name as not found
     return slot;
   }
-  // The variable of a reference [piece].
-  static int SlotOf(Interpreter& in, Piece& piece) {
-    if (piece.length != 0) return static_cast<int>(piece.length - 1);
-    std::uint32_t known = 0;
-    const int slot = FindSlot(in, piece.a, known);
-    piece.length = known;
-    return slot;
+
+  // Whether the argument [arg] of a call worked out on whole numbers may be a whole number at
+  // a later evaluation.
+  static bool MayBeWhole(const Piece& arg) {
+    return arg.Kind() == PieceKind::Number || arg.Kind() == PieceKind::Variable ||
+           arg.Kind() == PieceKind::Reference;
   }
-  std::string_view TextOfVariable(Interpreter& in, Piece& piece) {
-    return VariableText(in, SlotOf(in, piece));
+
+  // The call [call] worked out on whole numbers where its arguments are whole numbers, else as
+  // a Call; one whose arguments can never both be whole numbers is a Call from then on.
+  void EvaluateWholeCall(Interpreter& in, Piece& call, Value& out) {
+    std::int32_t number;
+    if (WholeResult(in, call, number)) return out.SetNumber(number);
+    EvaluateCall(in, call, out);
+    const Piece* const args = ArgumentsOf(call);
+    if (!MayBeWhole(args[0]) || !MayBeWhole(args[1])) call.StopTryingWholes();
   }
 
   // The value of one [piece] on its own.
   void EvaluatePiece(Interpreter& in, Piece& piece, Value& out) {
-    switch (piece.kind) {
-      case PieceKind::Text: out.SetView(TextAt(piece.a, piece.length)); return;
-      case PieceKind::Variable: return VariableValueAt(in, SlotOf(in, piece), out);
-      case PieceKind::Call: EvaluateCall(in, piece, out); return;
-      case PieceKind::Fault: Raise(in, faults[piece.a]);
+    switch (piece.Kind()) {
+      case PieceKind::Text: return out.SetView(TextOf(piece));
+      case PieceKind::Number: return out.SetNumber(piece.NumberValue());
+      case PieceKind::Reference: return VariableValueAt(in, FindSlot(in, piece), out);
+      case PieceKind::Variable: return VariableValueAt(in, piece.Slot(), out);
+      case PieceKind::Call: return EvaluateCall(in, piece, out);
+      case PieceKind::Fault: Raise(in, faults[piece.FaultIndex()]);
+      case PieceKind::Pieces: return EvaluatePieces(in, piece.FirstPiece(), CountOf(piece), out);
+      case PieceKind::SumCall:
+      case PieceKind::DiffCall:
+      case PieceKind::ProdCall:
+      case PieceKind::DivCall:
+      case PieceKind::EqualCall:
+      case PieceKind::GreaterCall: return EvaluateWholeCall(in, piece, out);
     }
   }
 
@@ -305,24 +378,23 @@ struct CompiledExpressions::Store final : ArgumentStore {
       CheckTextLength(in, text.size() + part.size());
       text.append(part);
     };
-    switch (piece.kind) {
-      case PieceKind::Text: return append(TextAt(piece.a, piece.length));
-      case PieceKind::Variable: return append(TextOfVariable(in, piece));
-      case PieceKind::Call: {
+    switch (piece.Kind()) {
+      case PieceKind::Text: return append(TextOf(piece));
+      case PieceKind::Reference: return append(VariableText(in, FindSlot(in, piece)));
+      case PieceKind::Variable: return append(VariableText(in, piece.Slot()));
+      case PieceKind::Fault: Raise(in, faults[piece.FaultIndex()]);
+      default: {
         Value result;
-        EvaluateCall(in, piece, result);
+        EvaluatePiece(in, piece, result);
         return append(result.Text());
       }
-      case PieceKind::Fault: Raise(in, faults[piece.a]);
     }
   }
 
   // Evaluate for a frame near the floor of the stack: GuardStack, then the expression.
-  [[gnu::noinline]] void EvaluateNearFloor(Interpreter& in, ExpressionRef e, Value& out) {
+  [[gnu::noinline]] void EvaluateNearFloor(Interpreter& in, ExpressionRef& e, Value& out) {
     GuardStack(in);
-    if ((e.count & ExpressionRef::kOneCall) != 0)
-      return EvaluateCall(in, e.first, e.count & ~ExpressionRef::kOneCall, out);
-    EvaluatePieces(in, e.first, e.count, out);
+    EvaluatePiece(in, e, out);
   }
 
   [[gnu::noinline]] void EvaluatePieces(Interpreter& in, std::uint32_t first, std::uint32_t count,
@@ -333,124 +405,77 @@ struct CompiledExpressions::Store final : ArgumentStore {
     for (std::uint32_t i = 0; i < count; ++i) AppendPiece(in, pieces[first + i], text);
   }
 
-  // Compiles evaluated argument [arg], the first time it is evaluated.
-  [[gnu::noinline]] void CompileArgument(Argument& arg) {
-    const ExpressionRef e = Compile(TextOf(arg));
-    const PieceKind kind = e.count == 1 ? pieces[e.first].kind : PieceKind::Fault;
-    if (e.count == 0 || kind == PieceKind::Text) {
-      SetText(arg, e.count == 0 ? std::string_view()
-                                : TextAt(pieces[e.first].a, pieces[e.first].length));
-      arg.state = ArgState::Plain;
-      KnowNumber(TextOf(arg), arg);
-    } else if (kind == PieceKind::Variable) {
-      arg.state = ArgState::Variable;
-      arg.x = pieces[e.first].a;
-      arg.y = 0;
-    } else {
-      arg.state = ArgState::Compiled;
-      arg.x = e.first;
-      arg.y = e.count;
-    }
-  }
-
-  // The value of evaluated argument [arg] that is neither Plain nor a variable whose slot is
-  // known: one level deeper, which asks the stack first where it goes deeper still (a
-  // reference alone ends there).
-  void Evaluate(Interpreter& in, Argument& arg, Value& out) override {
-    if (arg.state == ArgState::Pending) {
-      CompileArgument(arg);
-      if (arg.state == ArgState::Plain) return MakeKnown(arg, out);
-    }
-    if (arg.state == ArgState::Variable) return VariableValueAt(in, SlotOf(in, arg.x, arg.y), out);
+  // The value of the evaluated argument [arg] that is neither a Text, a Number nor a variable
+  // whose slot is known: one level deeper, which asks the stack first where it goes deeper
+  // still (a reference alone ends there).
+  void Evaluate(Interpreter& in, Piece& arg, Value& out) override {
+    if (arg.Kind() == PieceKind::Reference) return VariableValueAt(in, FindSlot(in, arg), out);
     GuardStack(in);
-    if (arg.y == 1) {
-      // A call alone, the common case, without a further call.
-      Piece& piece = pieces[arg.x];
-      if (piece.kind == PieceKind::Call) return EvaluateCall(in, piece, out);
-      return EvaluatePiece(in, piece, out);
-    }
-    EvaluatePieces(in, arg.x, arg.y, out);
+    EvaluatePiece(in, arg, out);
   }
 
-  Argument& ArgumentAt(std::uint32_t index) { return arguments_[index]; }
-
-  using ArgumentStore::EvaluateCall;
-  // The call [piece].
-  void EvaluateCall(Interpreter& in, const Piece& piece, Value& out) {
-    EvaluateCall(in, piece.a, piece.length, out);
+  const Piece& ArgumentAt(std::uint32_t index) const { return arguments_[index]; }
+  // How many pieces the Pieces piece [e] has.
+  std::uint32_t CountOf(const Piece& e) const {
+    if (e.CountOrMany() != kManyPieces) return e.CountOrMany();
+    return std::lower_bound(manyCounts.begin(), manyCounts.end(), e.FirstPiece(),
+                            [](const std::pair<std::uint32_t, std::uint32_t>& m,
+                               std::uint32_t first) { return m.first < first; })
+        ->second;
   }
 };
 
 CompiledExpressions::CompiledExpressions(std::string_view base)
-    : store_(std::make_unique<Store>(base)), calls_(store_.get()) {}
+    : store_(std::make_unique<Store>(base)),
+      calls_(store_.get()),
+      arguments_(calls_->Arguments()) {}
 CompiledExpressions::CompiledExpressions(std::string_view base, KeepPlaces)
     : CompiledExpressions(base) {
   store_->keepsPlaces = true;
 }
 CompiledExpressions::~CompiledExpressions() = default;
 
-// An expression that is one call is held in its ref.
 ExpressionRef CompiledExpressions::Compile(std::string_view text) {
   const ExpressionRef e = store_->Compile(text);
-  if (e.count != 1) return e;
-  const Piece& piece = store_->pieces[e.first];
-  if (piece.kind != PieceKind::Call) return e;
-  return ExpressionRef{piece.a, piece.length | ExpressionRef::kOneCall};
+  arguments_ = calls_->Arguments();
+  return e;
 }
 
-void CompiledExpressions::EvaluateInFull(Interpreter& in, ExpressionRef e, Value& out) {
+void CompiledExpressions::EvaluateInFull(Interpreter& in, ExpressionRef& e, Value& out) {
   Store& store = *store_;
   if (StackNearFloor(in)) return store.EvaluateNearFloor(in, e, out);
-  if ((e.count & ExpressionRef::kOneCall) != 0)
-    return store.EvaluateCall(in, e.first, e.count & ~ExpressionRef::kOneCall, out);
-  store.EvaluatePieces(in, e.first, e.count, out);
+  store.EvaluatePiece(in, e, out);
 }
 
-void CompiledExpressions::EvaluateFrom(Interpreter& in, ExpressionRef e, std::uint32_t from,
+void CompiledExpressions::EvaluateFrom(Interpreter& in, ExpressionRef& e, std::uint32_t from,
                                        Value& out) {
-  if ((e.count & ExpressionRef::kOneCall) != 0) {
+  if (e.Kind() != PieceKind::Pieces) {
     if (from > 0) return out.SetView({});
-    return store_->EvaluateCall(in, e.first, e.count & ~ExpressionRef::kOneCall, out);
+    return store_->EvaluatePiece(in, e, out);
   }
-  store_->EvaluatePieces(in, e.first + from, e.count - from, out);
+  store_->EvaluatePieces(in, e.FirstPiece() + from, store_->CountOf(e) - from, out);
 }
 
-std::uint32_t CompiledExpressions::WholeFormOf(ExpressionRef e) {
-  if ((e.count & ExpressionRef::kOneCall) == 0) return kNoWholeForm;
-  const std::uint32_t call = e.count & ~ExpressionRef::kOneCall;
-  const FunctionRow& row = FunctionTable()[RowOfCall(call)];
-  if (!row.routine.hasWhole) return kNoWholeForm;
-  WholeForm form;
-  form.routine = row.routine.whole;
-  for (std::uint32_t i = 0; i < 2; ++i) {
-    const Argument& arg = store_->ArgumentAt(e.first + i);
-    if (arg.state == ArgState::Plain && (arg.y & Value::kWhole) != 0 &&
-        (arg.y & Value::kNumeric) != 0) {
-      // The digits of a whole number, which the numeric test passes.
-      form.operands[i] = {static_cast<std::int32_t>(arg.x), false};
-    } else if (arg.state == ArgState::Variable && arg.y != 0) {
-      form.operands[i] = {static_cast<std::int32_t>(arg.y - 1), true};
-    } else {
-      return kNoWholeForm;
-    }
-  }
-  wholeForms_.push_back(form);
-  return static_cast<std::uint32_t>(wholeForms_.size() - 1);
+std::uint32_t CompiledExpressions::PieceCount(const ExpressionRef& e) const {
+  return e.Kind() == PieceKind::Pieces ? store_->CountOf(e) : 1;
 }
 
-bool CompiledExpressions::IsVariable(ExpressionRef e, std::uint32_t index, char& name) const {
-  if ((e.count & ExpressionRef::kOneCall) != 0 || index >= e.count) return false;
-  const Piece& piece = store_->pieces[e.first + index];
-  if (piece.kind != PieceKind::Variable || piece.a == kNoName || piece.a == ' ') return false;
-  name = static_cast<char>(piece.a);
+bool CompiledExpressions::IsVariable(const ExpressionRef& e, std::uint32_t index,
+                                     char& name) const {
+  if (index >= PieceCount(e)) return false;
+  const Piece& piece = e.Kind() == PieceKind::Pieces ? store_->pieces[e.FirstPiece() + index] : e;
+  if ((piece.Kind() != PieceKind::Reference && piece.Kind() != PieceKind::Variable) ||
+      piece.VariableName() == kNoName || piece.VariableName() == ' ')
+    return false;
+  name = static_cast<char>(piece.VariableName());
   return true;
 }
 
 // --- the walk over the pieces ---
 
 PieceRange CompiledExpressions::CompilePieces(std::string_view text) {
-  const ExpressionRef e = store_->Compile(text);
-  return PieceRange{e.first, e.count};
+  const ExpressionRef e = Compile(text);
+  return PieceRange{e.FirstPiece(), store_->CountOf(e)};
 }
 
 PieceView CompiledExpressions::PieceAt(PieceRange expression, std::uint32_t index) const {
@@ -460,7 +485,7 @@ PieceView CompiledExpressions::PieceAt(PieceRange expression, std::uint32_t inde
   PieceView view;
   if (at < store.places.size())
     view.place =
-        store.TextAt(store.places[at].begin, store.places[at].end - store.places[at].begin);
+        store.Base().substr(store.places[at].begin, store.places[at].end - store.places[at].begin);
   // The name of a call, and what follows it: blanks, then its group.
   const auto name = [&view] {
     view.name = HeadWord(view.place);
@@ -468,32 +493,35 @@ PieceView CompiledExpressions::PieceAt(PieceRange expression, std::uint32_t inde
     view.opens = !after.empty() && after.front() == '(';
     return after;
   };
-  switch (piece.kind) {
+  switch (piece.Kind()) {
     case PieceKind::Text:
+    case PieceKind::Number:
+    case PieceKind::Pieces:
       view.kind = PieceView::Kind::Text;
-      view.place = store.TextAt(piece.a, piece.length);
+      view.place = store.TextOf(piece);
       break;
+    case PieceKind::Reference:
     case PieceKind::Variable:
       view.kind = PieceView::Kind::Variable;
-      view.named = piece.a != kNoName;
-      view.variable = view.named ? static_cast<char>(piece.a) : '\0';
+      view.named = piece.VariableName() != kNoName;
+      view.variable = view.named ? static_cast<char>(piece.VariableName()) : '\0';
       break;
-    case PieceKind::Call: {
-      view.kind = PieceView::Kind::Call;
-      view.row = &FunctionTable()[RowOfCall(piece.length)];
-      view.call = CallRef{piece.a, static_cast<std::uint32_t>(piece.length) >> kRowBits};
-      const std::string_view group = name();
-      if (group.size() >= 2) view.arguments = group.substr(1, group.size() - 2);
-      break;
-    }
     case PieceKind::Fault: {
       view.kind = PieceView::Kind::Fault;
-      const Fault& fault = store.faults[piece.a];
+      const Fault& fault = store.faults[piece.FaultIndex()];
       view.fault = fault.kind;
-      view.faultText = store.TextAt(fault.at, fault.length);
+      view.faultText = fault.text;
       if (fault.argument != Fault::kNoArgument) view.argument = fault.argument;
       // Every fault but the quotes of a whole text is met at a call.
       if (fault.kind != FaultKind::Quotation || view.argument >= 0) name();
+      break;
+    }
+    default: {
+      view.kind = PieceView::Kind::Call;
+      view.row = &FunctionTable()[piece.Row()];
+      view.call = CallRef{piece.FirstArgument(), piece.ArgumentCount()};
+      const std::string_view group = name();
+      if (group.size() >= 2) view.arguments = group.substr(1, group.size() - 2);
       break;
     }
   }
@@ -501,28 +529,15 @@ PieceView CompiledExpressions::PieceAt(PieceRange expression, std::uint32_t inde
 }
 
 ArgumentView CompiledExpressions::ArgumentAt(CallRef call, std::uint32_t index) {
-  Store& store = *store_;
-  Argument& arg = store.ArgumentAt(call.firstArgument + index);
+  const Store& store = *store_;
+  const std::uint32_t at = call.firstArgument + index;
+  const Piece& arg = store.ArgumentAt(at);
   ArgumentView view;
-  view.text = store.TextOf(arg);
-  switch (arg.state) {
-    case ArgState::Fixed: break;
-    case ArgState::Pending: {
-      // Compiled as the evaluation would compile it, kept as its pieces.
-      const ExpressionRef e = store.Compile(view.text);
-      arg.state = ArgState::Compiled;
-      arg.x = e.first;
-      arg.y = e.count;
-      view.evaluated = true;
-      view.pieces = PieceRange{e.first, e.count};
-      break;
-    }
-    case ArgState::Compiled:
-      view.evaluated = true;
-      view.pieces = PieceRange{arg.x, arg.y};
-      break;
-    case ArgState::Plain:
-    case ArgState::Variable: view.evaluated = true; break;
+  view.text = store.argumentTexts[at];
+  // An evaluated argument of a store that keeps places is held as its pieces.
+  if (arg.Kind() == PieceKind::Pieces) {
+    view.evaluated = true;
+    view.pieces = PieceRange{arg.FirstPiece(), store.CountOf(arg)};
   }
   return view;
 }

@@ -73,7 +73,8 @@ std::string_view ParenGroup(Interpreter& in, std::string_view text) {
 std::string EvaluateExpression(Interpreter& in, std::string_view text) {
   CompiledExpressions code(text);
   Value value;
-  code.Evaluate(in, code.Compile(text), value);
+  ExpressionRef expression = code.Compile(text);
+  code.Evaluate(in, expression, value);
   return value.IsOwn() ? value.TakeOwn() : std::string(value.Text());
 }
 

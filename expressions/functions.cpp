@@ -82,19 +82,6 @@ constexpr unsigned Arg1 = 1, Arg2 = 2, Both12 = 3, Both23 = 6;
 
 // --- the functions computed here ---
 
-// Integer arithmetic is 32-bit and wraps around.
-std::int32_t Wrap(std::int64_t value) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
-}
-
-std::int32_t Sum(std::int32_t a, std::int32_t b) { return Wrap(std::int64_t{a} + b); }
-std::int32_t Diff(std::int32_t a, std::int32_t b) { return Wrap(std::int64_t{a} - b); }
-std::int32_t Prod(std::int32_t a, std::int32_t b) { return Wrap(std::int64_t{a} * b); }
-// The quotient is truncated towards zero; the one quotient beyond 32 bits wraps around.
-std::int32_t Div(std::int32_t a, std::int32_t b) {
-  if (b == 0) throw PlatformError("Division by zero");
-  return Wrap(std::int64_t{a} / b);
-}
 std::int32_t NumericFn(std::string_view text) { return IsNumericText(text) ? kTrue : kFalse; }
 std::string Trim(std::string_view text) { return std::string(TrimSpaces(text)); }
 // The checks have made sure of exactly one character.
@@ -124,12 +111,14 @@ constexpr FunctionRow kFunctions[] = {
     Row("@cr", Args(), Checks(), Text, Call<strings::Cr>),
     Row("@curdir", Args(), Checks(), Text, Call<paths::Curdir>),
     Row("@datetime", Args(Whole(QE)), Checks(), Text, Call<datetime::Datetime>),
-    Row("@diff", Args(F1(E, AsInteger), F2(E, AsInteger)), Checks(), Decimal, Call<Diff>),
-    Row("@div", Args(F1(E, AsInteger), F2(E, AsInteger)), Checks(), Decimal, Call<Div>),
+    Row("@diff", Args(F1(E, AsInteger), F2(E, AsInteger)), Checks(), Decimal,
+        OnWholesCall<WholeOp::Diff>),
+    Row("@div", Args(F1(E, AsInteger), F2(E, AsInteger)), Checks(), Decimal,
+        OnWholesCall<WholeOp::Div>),
     Reading(Row("@dlgtext", Args(Whole(R)), Checks(), Text, Call<queries::Dlgtext>),
             queries::kDlgtextSearch),
     Row("@equal", Args(F1(QE), F2(QE), Optional(F3(Q))), Checks(), Decimal,
-        Call<numeric::Equal, numeric::EqualOfWholes>),
+        Call<numeric::Equal, WholeOp::Equal>),
     Row("@ext", Args(Whole(QE)), Checks(), Text, Call<paths::Ext>),
     Row("@fadd", Args(F1(E, AsReal), F2(E, AsReal)),
         Checks(Numeric(Both12, "ERROR - @FADD requires numeric parameters")), TwoDecimals,
@@ -157,7 +146,7 @@ constexpr FunctionRow kFunctions[] = {
         Checks(Numeric(Both12, "ERROR - @FSUB requires numeric parameters")), TwoDecimals,
         Call<numeric::Fsub>),
     Row("@greater", Args(F1(QE), F2(QE)), Checks(), Decimal,
-        Call<numeric::Greater, numeric::GreaterOfWholes>),
+        Call<numeric::Greater, WholeOp::Greater>),
     Reading(Row("@index", Args(Whole(R)), Checks(), Decimal, Call<queries::Index>),
             queries::kIndexSearch),
     ReadingIniFile(Row("@iniread", Args(F1(QE), F2(QE), Optional(F3(QE))), Checks(), Text,
@@ -179,7 +168,8 @@ constexpr FunctionRow kFunctions[] = {
     Row("@path", Args(Whole(QE)), Checks(), Text, Call<paths::Path>),
     Row("@pos", Args(F1(QE), F2(QE)), Checks(), Decimal, Call<strings::Pos>),
     Row("@prod", Args(F1(E, AsInteger), F2(E, AsInteger)),
-        Checks(Numeric(Both12, "ERROR - @PROD requires numeric parameters")), Decimal, Call<Prod>),
+        Checks(Numeric(Both12, "ERROR - @PROD requires numeric parameters")), Decimal,
+        OnWholesCall<WholeOp::Prod>),
     Row("@strdel", Args(F1(QE), F2(E, AsInteger), F3(E, AsInteger)),
         Checks(Numeric(Both23, "ERROR - @STRDEL requires numeric parameters")), Text,
         Call<strings::Strdel>),
@@ -190,7 +180,8 @@ constexpr FunctionRow kFunctions[] = {
         Checks(Numeric(Both23, "ERROR - @SUBSTR requires numeric parameters")), Text,
         Call<strings::Substr>),
     Row("@sum", Args(F1(E, AsInteger), F2(E, AsInteger)),
-        Checks(Numeric(Both12, "ERROR - @SUM requires numeric parameters")), Decimal, Call<Sum>),
+        Checks(Numeric(Both12, "ERROR - @SUM requires numeric parameters")), Decimal,
+        OnWholesCall<WholeOp::Sum>),
     Row("@trim", Args(Whole(QE)), Checks(), Text, Call<Trim>),
     Row("@upper", Args(Whole(QE)), Checks(), Text, Call<strings::Upper>),
     Reading(Row("@value", Args(Whole(QE)), Checks(), Text, Call<queries::Value>),
@@ -231,10 +222,10 @@ constexpr bool RowsFitTheirRoutines() {
       if (row.args[i].optional && !row.args[i + 1].optional) return false;
     for (const ArgSpec& arg : row.args)
       if (arg.optional && arg.field == W) return false;
-    // A routine on whole numbers stands for the row when its two first arguments are whole
+    // An operation on whole numbers stands for the row when its two first arguments are whole
     // numbers: they are evaluated and taken as texts or integers, its checks are numeric
     // tests (which whole numbers pass), it gives an integer, and it evaluates nothing else.
-    if (routine.hasWhole) {
+    if (routine.whole != WholeOp::None) {
       if (row.args.size() < 2 || row.result != Decimal) return false;
       for (size_t i = 0; i < row.args.size(); ++i) {
         const bool evaluated = row.args[i].prep == E || row.args[i].prep == QE;
@@ -354,7 +345,7 @@ void CallRow(Interpreter& in, Value* args, Value& result) {
 // their own in their order (an argument that the row does not evaluate is its text as cut),
 // then the row's call, in one piece.
 template <size_t I>
-void EvaluateRow(Interpreter& in, ArgumentStore& store, Argument* args, Value& result) {
+void EvaluateRow(Interpreter& in, ArgumentStore& store, Piece* args, Value& result) {
   constexpr const FunctionRow& row = kFunctions[I];
   static_assert(row.args.size() <= ValueFrames::kFrameSize, "a call's arguments fit its frame");
   const ValueFrames::Frame frame(in.callValues);
@@ -366,7 +357,7 @@ void EvaluateRow(Interpreter& in, ArgumentStore& store, Argument* args, Value& r
           if constexpr (prep == Prep::E || prep == Prep::QE) {
             store.Make(in, args[A], values[A]);
           } else {
-            store.MakeKnown(args[A], values[A]);
+            store.MakeFixed(args[A], values[A]);
           }
         }(),
         ...);
@@ -392,6 +383,8 @@ constexpr auto kEvaluators = MakeEvaluators(std::make_index_sequence<std::size(k
 }  // namespace
 
 std::span<const FunctionRow> FunctionTable() { return kFunctions; }
+
+void DivisionByZero() { throw PlatformError("Division by zero"); }
 
 void CallRoutine(Interpreter& in, const FunctionRow& row, std::span<Value> args, Value& result) {
   kCallers[static_cast<size_t>(&row - kFunctions)](in, args.data(), result);

@@ -17,7 +17,7 @@
 
 namespace zr {
 
-struct Argument;
+class Piece;
 class ArgumentStore;
 
 // The most arguments a function takes ("@filedlg" has four).
@@ -68,23 +68,44 @@ struct FnArgs {
   std::array<long double, kMaxArgs> real;
 };
 
-// What a routine gives for its first two arguments when both are whole numbers, as the
-// routine itself gives it for them: for a row whose two first arguments are evaluated and
-// whose further arguments, if any, are not looked at then.
-using WholeRoutine = std::int32_t (*)(std::int32_t, std::int32_t);
+// The operations by which a call of some rows is worked out when its two first arguments are
+// whole numbers, giving what the row's routine gives for them: for a row whose two first
+// arguments are evaluated and whose further arguments, if any, are not looked at then.
+enum class WholeOp : std::uint8_t { None, Sum, Diff, Prod, Div, Equal, Greater };
+
+// The platform error "Division by zero".
+[[noreturn]] void DivisionByZero();
+
+// [op] on [a] and [b]. Integer arithmetic is 32-bit and wraps around; the quotient is
+// truncated towards zero, and the one quotient beyond 32 bits wraps around too.
+[[gnu::always_inline]] inline std::int32_t OnWholes(WholeOp op, std::int32_t a, std::int32_t b) {
+  const auto x = static_cast<std::uint32_t>(a);
+  const auto y = static_cast<std::uint32_t>(b);
+  // No call is worked out on whole numbers without an operation.
+  if (op == WholeOp::None || op > WholeOp::Greater) __builtin_unreachable();
+  switch (op) {
+    case WholeOp::Sum: return static_cast<std::int32_t>(x + y);
+    case WholeOp::Diff: return static_cast<std::int32_t>(x - y);
+    case WholeOp::Prod: return static_cast<std::int32_t>(x * y);
+    case WholeOp::Div:
+      if (b == 0) DivisionByZero();
+      return static_cast<std::int32_t>(static_cast<std::uint64_t>(std::int64_t{a} / b));
+    case WholeOp::Equal: return a == b ? kTrue : kFalse;
+    case WholeOp::Greater: return a > b ? kTrue : kFalse;
+    default: __builtin_unreachable();
+  }
+}
 
 // A routine as a row calls it: [call] hands it the prepared arguments it takes, in order,
 // and writes what it gives into the result; [takes] and [gives] say what its own signature
 // takes (Text, Integer or Real per argument) and what it gives (Text, Decimal or TwoDecimals
 // for a text, an integer or a real), which is how the result is written. [whole] is the
-// routine on whole numbers, or nullptr; [hasWhole] says which, where the table's checks read
-// it at compile time.
+// operation that gives what the routine gives for two whole numbers, or None.
 struct RoutineRef {
   void (*call)(Interpreter&, const FnArgs&, Value&);
   FixedList<Conv, kMaxArgs> takes;
   ResultCode gives;
-  WholeRoutine whole = nullptr;
-  bool hasWhole = false;
+  WholeOp whole = WholeOp::None;
 };
 
 // What a call reads besides its arguments, which the checker of scripts looks for in the
@@ -117,7 +138,7 @@ bool CheckPasses(const CheckSpec& check, std::string_view text);
 void CallRoutine(Interpreter& in, const FunctionRow& row, std::span<Value> args, Value& result);
 // The evaluation of a call of one row from its compiled arguments [args], which [store] holds:
 // each argument made into a value in the row's order, then CallRoutine with them.
-using RowEvaluator = void (*)(Interpreter& in, ArgumentStore& store, Argument* args, Value& result);
+using RowEvaluator = void (*)(Interpreter& in, ArgumentStore& store, Piece* args, Value& result);
 // The RowEvaluators of the rows of FunctionTable, in its order.
 const RowEvaluator* RowEvaluators();
 

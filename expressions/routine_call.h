@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
 #include "expressions/functions.h"
@@ -130,31 +129,22 @@ struct Adapter<F, R (*)(P...)> {
   }
 };
 
-// The routine on whole numbers of [F]: [W] where it is given, else [F] itself when it takes
-// two integers and gives one, else none. kHas tells which without comparing addresses (which
-// some builds do not take as constant).
-template <auto F, auto W>
-struct WholeOf {
-  static constexpr bool kGiven = !std::is_same_v<decltype(W), std::nullptr_t>;
-  static constexpr bool kHas = kGiven || std::is_convertible_v<decltype(F), WholeRoutine>;
-  static constexpr WholeRoutine Routine() {
-    if constexpr (kGiven)
-      return W;
-    else if constexpr (kHas)
-      return F;
-    else
-      return nullptr;
-  }
-};
+// The routine that works [op] on two whole numbers (OnWholes).
+template <WholeOp op>
+std::int32_t Wholes(std::int32_t a, std::int32_t b) {
+  return OnWholes(op, a, b);
+}
 
 }  // namespace routine_call
 
-// The row's call of the routine [F], with what [F] takes and gives; [W], for a routine that
-// takes its arguments as values, is what it gives for two whole numbers.
-template <auto F, auto W = nullptr>
+// The row's call of the routine [F], with what [F] takes and gives; [W], for a routine
+// that takes its arguments as values, is the operation that gives what it gives for two whole
+// numbers.
+template <auto F, WholeOp W = WholeOp::None>
 inline constexpr RoutineRef Call{&routine_call::Adapter<F>::Call, routine_call::Adapter<F>::kTakes,
-                                 routine_call::Adapter<F>::kGives,
-                                 routine_call::WholeOf<F, W>::Routine(),
-                                 routine_call::WholeOf<F, W>::kHas};
+                                 routine_call::Adapter<F>::kGives, W};
+// The row's call of the routine that works [op] on two whole numbers, and that operation.
+template <WholeOp op>
+inline constexpr RoutineRef OnWholesCall = Call<&routine_call::Wholes<op>, op>;
 
 }  // namespace zr

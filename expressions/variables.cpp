@@ -30,11 +30,13 @@ namespace {
 
 bool VariableExists(Interpreter& in, std::string_view name) { return FindVariable(in, name) >= 0; }
 
-void WriteNumberText(VariableEntry& entry) {
+void WriteNumberText(Interpreter& in, int slot) {
+  VariableNumber& number = in.state.VariableNumbers[static_cast<size_t>(slot)];
   char digits[12];
-  const char* end = std::to_chars(digits, digits + sizeof digits, entry.number).ptr;
-  entry.value.assign(digits, static_cast<size_t>(end - digits));
-  entry.textWritten = true;
+  const char* end = std::to_chars(digits, digits + sizeof digits, number.number).ptr;
+  in.state.VariableTable[static_cast<size_t>(slot)].value.assign(digits,
+                                                                 static_cast<size_t>(end - digits));
+  number.form = VariableNumber::Form::TextOfNumber;
 }
 
 const std::string& GetVariable(Interpreter& in, std::string_view name) {
@@ -43,17 +45,17 @@ const std::string& GetVariable(Interpreter& in, std::string_view name) {
   return VariableText(in, i);
 }
 
-// [entry] takes the text [value].
-void SetText(VariableEntry& entry, std::string&& value) {
-  entry.value = std::move(value);
-  entry.hasNumber = false;
-  entry.textWritten = true;
+// The variable in [slot] takes the text [value].
+void SetText(Interpreter& in, int slot, std::string&& value) {
+  in.state.VariableTable[static_cast<size_t>(slot)].value = std::move(value);
+  VariableNumber& number = in.state.VariableNumbers[static_cast<size_t>(slot)];
+  number.form = VariableNumber::Form::Text;
 }
 
 void SetVariable(Interpreter& in, std::string_view name, std::string value) {
   const int i = FindVariable(in, name);
   if (i < 0) NotFound(in, name);
-  SetText(in.state.VariableTable[i], std::move(value));
+  SetText(in, i, std::move(value));
 }
 
 int FreeVariableSlot(const Interpreter& in) {
@@ -70,7 +72,7 @@ void NewVariable(Interpreter& in, std::string_view name, std::string value) {
   // The table holds 27 names; a 28th is refused rather than written outside it.
   if (slot < 0) ReportError(in, "ERROR - Too many variables (at most 27)");
   in.state.VariableTable[slot].name = std::string(name);
-  SetText(in.state.VariableTable[slot], std::move(value));
+  SetText(in, slot, std::move(value));
   std::int8_t& indexed = in.variableSlot[static_cast<unsigned char>(LowerAsciiChar(name[0]))];
   if (indexed < 0) indexed = static_cast<std::int8_t>(slot);
 }
@@ -109,30 +111,26 @@ void AssignValue(Interpreter& in, std::string_view name, Value& value) {
 }
 
 void AssignTextAt(Interpreter& in, int slot, Value& value) {
-  VariableEntry& entry = in.state.VariableTable[static_cast<size_t>(slot)];
-  if (value.IsOwn()) {
-    SetText(entry, value.TakeOwn());
+  if (value.IsOwn()) return SetText(in, slot, value.TakeOwn());
+  std::string& text = in.state.VariableTable[static_cast<size_t>(slot)].value;
+  VariableNumber& number = in.state.VariableNumbers[static_cast<size_t>(slot)];
+  // A view may be of the variable's own text, which assign allows.
+  text.assign(value.Text());
+  if (value.IsWhole()) {
+    number.form = VariableNumber::Form::TextOfNumber;
+    number.number = value.Whole();
   } else {
-    // A view may be of the variable's own text, which assign allows.
-    entry.value.assign(value.Text());
-    entry.textWritten = true;
-    if (value.IsWhole()) {
-      entry.hasNumber = true;
-      entry.number = value.Whole();
-    } else {
-      // A short text may be a number's digits, which are then kept as the number too.
-      const std::optional<std::int32_t> number = DecimalNumber(entry.value);
-      entry.hasNumber = number.has_value();
-      entry.number = number.value_or(0);
-    }
+    // A short text may be a number's digits, which are then kept as the number too.
+    const std::optional<std::int32_t> digits = DecimalNumber(text);
+    number.form = digits ? VariableNumber::Form::TextOfNumber : VariableNumber::Form::Text;
+    number.number = digits.value_or(0);
   }
 }
 
 void AppendToVariable(Interpreter& in, int slot, std::string_view text) {
-  VariableEntry& entry = in.state.VariableTable[static_cast<size_t>(slot)];
-  if (!entry.textWritten) WriteNumberText(entry);
-  entry.value.append(text);
-  entry.hasNumber = false;
+  if (!NumberAt(in, slot).TextWritten()) WriteNumberText(in, slot);
+  in.state.VariableTable[static_cast<size_t>(slot)].value.append(text);
+  in.state.VariableNumbers[static_cast<size_t>(slot)].form = VariableNumber::Form::Text;
 }
 
 }  // namespace zr

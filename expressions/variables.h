@@ -32,25 +32,30 @@ std::string VariableRefName(Interpreter& in, std::string_view reference);
 inline int VariableSlot(const Interpreter& in, char name) {
   return in.variableSlot[static_cast<unsigned char>(LowerAsciiChar(name))];
 }
-// The variable in [slot].
+// The variable in [slot]: its name, and its value as a text where the text is written
+// (VariableText writes it first).
 inline const VariableEntry& VariableAt(const Interpreter& in, int slot) {
   return in.state.VariableTable[static_cast<size_t>(slot)];
+}
+// What is known of the value of the variable in [slot] as a whole number.
+inline const VariableNumber& NumberAt(const Interpreter& in, int slot) {
+  return in.state.VariableNumbers[static_cast<size_t>(slot)];
 }
 // The value of the variable in [slot] as [out]: a number kept as the number, else a view of
 // its text (which stays as it is while the value is used).
 [[gnu::always_inline]] inline void VariableValueAt(const Interpreter& in, int slot, Value& out) {
-  const VariableEntry& variable = VariableAt(in, slot);
-  if (!variable.hasNumber) return out.SetView(variable.value);
-  if (!variable.textWritten) return out.SetNumber(variable.number);
-  out.SetKnownView(variable.value, Value::kAllFacts, variable.number);
+  const VariableNumber& number = NumberAt(in, slot);
+  const std::string& text = in.state.VariableTable[static_cast<size_t>(slot)].value;
+  if (!number.HasNumber()) return out.SetView(text);
+  if (!number.TextWritten()) return out.SetNumber(number.number);
+  out.SetKnownView(text, Value::kAllFacts, number.number);
 }
-// Writes the text of [entry], kept as a number, into its value.
-void WriteNumberText(VariableEntry& entry);
+// Writes the text of the variable in [slot], kept as a number, into its value.
+void WriteNumberText(Interpreter& in, int slot);
 // The text of the variable in [slot].
 inline const std::string& VariableText(Interpreter& in, int slot) {
-  VariableEntry& entry = in.state.VariableTable[static_cast<size_t>(slot)];
-  if (!entry.textWritten) WriteNumberText(entry);
-  return entry.value;
+  if (!NumberAt(in, slot).TextWritten()) WriteNumberText(in, slot);
+  return in.state.VariableTable[static_cast<size_t>(slot)].value;
 }
 // Carries out an assignment line cut at its first "=" into its trimmed sides: [left] is
 // "%" and the name, [right] the expression, evaluated as a text that is not one of the
@@ -63,9 +68,8 @@ void AssignValue(Interpreter& in, std::string_view name, Value& value);
 void AssignTextAt(Interpreter& in, int slot, Value& value);
 // The variable in [slot] takes the whole number [number], kept as the number.
 inline void AssignNumberAt(Interpreter& in, int slot, std::int32_t number) {
-  VariableEntry& entry = in.state.VariableTable[static_cast<size_t>(slot)];
-  entry.hasNumber = true;
-  entry.textWritten = false;
+  VariableNumber& entry = in.state.VariableNumbers[static_cast<size_t>(slot)];
+  entry.form = VariableNumber::Form::Number;
   entry.number = number;
 }
 // The variable in [slot] takes [value] as AssignValue gives it: a number as the number.

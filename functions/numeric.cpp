@@ -4,6 +4,7 @@
 #include "functions/numeric.h"
 
 #include <cmath>
+#include <optional>
 
 #include "functions/elementary.h"
 #include "interpreter/errors.h"
@@ -17,6 +18,13 @@ namespace {
 constexpr long double kTrigonometricLimit = 0x1p63L;
 
 std::int32_t Truth(bool condition) { return condition ? kTrue : kFalse; }
+
+// The whole number that the text of [value] is, if it is one: the value's own number where
+// it is known to be that number's digits, else a plain whole number (PlainWholeNumber).
+std::optional<std::int64_t> WholeOf(Value& value) {
+  if (value.IsWhole()) return value.Whole();
+  return PlainWholeNumber(value.Text());
+}
 
 }  // namespace
 
@@ -51,7 +59,7 @@ Real Format(std::int32_t width, std::int32_t decimals, Real value) {
 
 // Both texts, trimmed, must be non-empty. Two numbers compare as numbers; otherwise the
 // longer text is the greater, whatever its characters.
-std::int32_t GreaterOfTexts(Interpreter& in, Value& a, Value& b) {
+std::int32_t Greater(Interpreter& in, Value& a, Value& b) {
   const std::string_view first = TrimSpaces(a.Text());
   const std::string_view second = TrimSpaces(b.Text());
   if (first.empty() || second.empty()) ReportError(in, "ERROR - @GREATER requires two parameters");
@@ -61,15 +69,16 @@ std::int32_t GreaterOfTexts(Interpreter& in, Value& a, Value& b) {
   return Truth(first.size() > second.size());
 }
 
-// Two numbers compare as numbers and the mode is not looked at. Otherwise the mode, trimmed
-// and in any case, is "exact" (the trimmed texts match byte for byte) or empty (they match
-// without regard to the case of A to Z); any other mode is a syntax error.
-std::int32_t EqualOfTexts(Interpreter& in, Value& first, Value& second, Value& mode) {
+// Two numbers compare as numbers (two whole numbers as such) and the mode is not looked at.
+// Otherwise the mode, trimmed and in any case, is "exact" (the trimmed texts match byte for
+// byte) or empty (they match without regard to the case of A to Z); any other mode is a
+// syntax error.
+std::int32_t Equal(Interpreter& in, Value& first, Value& second, Value& mode) {
+  if (const auto x = WholeOf(first)) {
+    if (const auto y = WholeOf(second)) return Truth(*x == *y);
+  }
   const std::string_view a = first.Text();
   const std::string_view b = second.Text();
-  if (const auto x = PlainWholeNumber(a)) {
-    if (const auto y = PlainWholeNumber(b)) return Truth(*x == *y);
-  }
   if (IsNumericText(a) && IsNumericText(b)) {
     return Truth(ParseReal(a).value == ParseReal(b).value);
   }

@@ -23,30 +23,12 @@ Real Fcos(Real x);
 Real Fatn(Real x);
 // "@format": [value] written with [width] and [decimals] (FormatRealLayout) and read back.
 Real Format(std::int32_t width, std::int32_t decimals, Real value);
-// "@greater" and "@equal" for texts that are not both known to be the digits of whole
-// numbers.
-std::int32_t GreaterOfTexts(Interpreter& in, Value& a, Value& b);
-std::int32_t EqualOfTexts(Interpreter& in, Value& a, Value& b, Value& mode);
 // "@greater": numbers compare as numbers, other texts by length; an argument that is empty
-// once trimmed is the script error "ERROR - @GREATER requires two parameters". Two texts
-// known to be the digits of whole numbers compare as those numbers.
-inline std::int32_t GreaterOfWholes(std::int32_t a, std::int32_t b) {
-  return a > b ? kTrue : kFalse;
-}
-inline std::int32_t Greater(Interpreter& in, Value& a, Value& b) {
-  if (a.IsWhole() && b.IsWhole()) return GreaterOfWholes(a.Whole(), b.Whole());
-  return GreaterOfTexts(in, a, b);
-}
+// once trimmed is the script error "ERROR - @GREATER requires two parameters".
+std::int32_t Greater(Interpreter& in, Value& a, Value& b);
 // "@equal": numbers compare as numbers, other texts by [mode] (empty or "exact"); another
-// mode is the script error "ERROR - @EQUAL syntax error". Two texts known to be the digits
-// of whole numbers compare as those numbers, and the mode is not looked at.
-inline std::int32_t EqualOfWholes(std::int32_t a, std::int32_t b) {
-  return a == b ? kTrue : kFalse;
-}
-inline std::int32_t Equal(Interpreter& in, Value& a, Value& b, Value& mode) {
-  if (a.IsWhole() && b.IsWhole()) return EqualOfWholes(a.Whole(), b.Whole());
-  return EqualOfTexts(in, a, b, mode);
-}
+// mode is the script error "ERROR - @EQUAL syntax error".
+std::int32_t Equal(Interpreter& in, Value& a, Value& b, Value& mode);
 // "@not": exactly "-10" gives false, exactly "-1" true, the empty text true, others false.
 std::int32_t Not(std::string_view v);
 // "@null": true when [v] holds only blanks or nothing.

@@ -43,15 +43,22 @@ struct ListTable {
 };
 
 // One variable: a one-character name as written and its value; free when the name is empty.
-// A value that is the decimal digits of a whole number keeps that number beside it
-// ([hasNumber]); one that a whole number gave is kept as the number alone, its text written
-// into [value] only when it is first needed ([textWritten]).
 struct VariableEntry {
   std::string name;
   std::string value;
-  bool hasNumber = false;
-  bool textWritten = true;
+};
+
+// What is known of the value of the variable in the same slot as a whole number, kept apart
+// from the texts so that the work on whole numbers finds it in eight bytes.
+struct VariableNumber {
+  // The value is a text; or a text that is the decimal digits of [number], kept beside it; or
+  // [number] alone, given by a whole number, whose text is written into the value only when
+  // it is first needed.
+  enum class Form : std::uint8_t { Text, TextOfNumber, Number };
   std::int32_t number = 0;
+  Form form = Form::Text;
+  bool HasNumber() const { return form != Form::Text; }
+  bool TextWritten() const { return form != Form::Number; }
 };
 
 struct InterpreterState {
@@ -62,6 +69,7 @@ struct InterpreterState {
   ListTable lists;
   std::optional<std::string> OpenIniFile;  // the file name of the open ini file
   std::array<VariableEntry, kVariableCapacity> VariableTable;
+  std::array<VariableNumber, kVariableCapacity> VariableNumbers;
 };
 
 // Where a run finds its script: the script file (scrambled or plain) and whether the

@@ -26,107 +26,142 @@ namespace {
 
 using F = CommandArgs&;
 
-// What one stored line is, worked out the first time a run meets it and kept with the lines.
-struct LineRecord {
-  using Kind = LineShape::Kind;  // Unknown: not yet looked at
-  static constexpr std::uint32_t kNone = UINT32_MAX;
-  Kind kind = Kind::Unknown;
-  // The index of the row of the line's head word in the table of command words, or kNoRow.
-  std::uint8_t row = 0;
-  // An assignment or a command line: its entry in what the version has worked out for the
-  // lines that ran, kNone before the line ran.
-  std::uint32_t index = kNone;
+// How a line is carried out: what kind of line it is, worked out the first time a run meets
+// it, and once it has run, the form in which it runs again. Each form falls back on the
+// general path where its case does not hold.
+enum class LineKind : std::uint8_t {
+  Unknown,   // not looked at yet
+  EndOfRun,  // the record past the last line: the run ends there
+  Empty,
+  Label,
+  Else,
+  End,
+  If,                 // an "if" line that has not run
+  IfEvaluating,       // an "if" line that has run: its condition's expression
+  Assignment,         // an assignment that has not run
+  AssignToSlot,       // its right side, given to the variable in its slot
+  AppendToSlot,       // its right side starts with its own variable, in its slot: the rest appended
+  AssignByName,       // its right side, given to the variable that its name (from the line) names
+  Command,            // a command line that has not run (of a row, or of a word that is none)
+  CommandEvaluating,  // a command of one field, which its one step left to the run evaluates
+  UntilEvaluating,    // an "until" line, a CommandEvaluating whose whole number goes straight
+                      // to the loop
+  CommandSteps,       // a command whose fields are cut from the line and prepared by its
+                      // row's steps, each evaluation from its compiled expression
+  // An IfEvaluating, AssignToSlot or UntilEvaluating line whose expression is a call worked
+  // out on whole numbers (pieces.h): one kind for each of the three and each operation, in the
+  // order of WholeOp. The line takes the operation's number while the call's arguments are
+  // whole numbers, else it goes the way of its general kind.
+  IfSum,
+  IfDiff,
+  IfProd,
+  IfDiv,
+  IfEqual,
+  IfGreater,
+  AssignSum,
+  AssignDiff,
+  AssignProd,
+  AssignDiv,
+  AssignEqual,
+  AssignGreater,
+  UntilSum,
+  UntilDiff,
+  UntilProd,
+  UntilDiv,
+  UntilEqual,
+  UntilGreater,
 };
 constexpr std::uint8_t kNoRow = UINT8_MAX;
 
-}  // namespace
-
-// The whole-number form of a line that has run once and not looked for one yet, and of a
-// command line that has not run yet: a line that runs only once never needs one.
-constexpr std::uint32_t kNotLookedFor = kNoWholeForm - 1;
-constexpr std::uint32_t kNotRun = kNoWholeForm - 2;
-// Whether [whole] is a line's form.
-constexpr bool IsWholeForm(std::uint32_t whole) { return whole < kNotRun; }
-
-// A step of preparing a command line's fields that has to wait for the run: an evaluation,
-// a trim or a quote removal on a field that an evaluation made, or the quotation error of a
-// field's quotes, met at its place among the steps.
-struct FieldStep {
-  enum class Kind : std::uint8_t { Evaluate, EvaluateAgain, Trim, Unquote, QuotationError };
-  Kind kind = Kind::Evaluate;
+// What one stored line is, and what it has compiled to once it ran, kept with the lines.
+struct LineRecord {
+  LineKind kind = LineKind::Unknown;
+  // The index of the row of the line's head word in the table of command words, or kNoRow.
+  std::uint8_t row = kNoRow;
+  // AssignToSlot and AppendToSlot: the variable's slot.
+  std::uint8_t slot = 0;
+  // CommandEvaluating and IfEvaluating: the field that the evaluation makes.
   std::uint8_t field = 0;
+  // CommandSteps: the index of the expression of its first evaluation among the version's
+  // field expressions, the others after it.
+  std::uint32_t firstEvaluation = 0;
+  // The right side of an assignment that has run, the condition of an "if" and the field of a
+  // CommandEvaluating.
   ExpressionRef expression;
 };
+static_assert(sizeof(LineRecord) == 16, "a line keeps 16 bytes of its own");
 
-// A command line as the run carries it out: its row, the texts of its fields as the steps
-// that need no run make them (parts of the line), and the steps left for the run. The fields
-// that an evaluation makes before any step reads them are not set beforehand: bit f of
-// [given] is set for each field f that is.
-struct CompiledCommand {
-  std::uint8_t row = 0;
-  std::uint8_t stepCount = 0;
-  std::uint8_t given = 0;
-  // Whether the one step left to the run is an evaluation, and no field is given.
-  bool oneEvaluation = false;
-  // For such a command, the whole-number form of its evaluation, looked for when it runs
-  // again: kNotRun or kNotLookedFor before, kNoWholeForm when it has none.
-  std::uint32_t whole = kNotRun;
-  PerField<ScriptLineList::Span> fields{};
-  std::array<FieldStep, kMaxFields + 1> steps{};
-};
+// The kind of a line of the general kind [general] (IfEvaluating, AssignToSlot or
+// UntilEvaluating) whose expression is [expression]: the kind for its operation where the
+// expression is a call worked out on whole numbers.
+LineKind KindFor(LineKind general, const ExpressionRef& expression) {
+  const auto whole = static_cast<int>(expression.Kind()) - static_cast<int>(PieceKind::SumCall);
+  if (whole < 0 || general == LineKind::CommandEvaluating) return general;
+  const LineKind first = general == LineKind::IfEvaluating   ? LineKind::IfSum
+                         : general == LineKind::AssignToSlot ? LineKind::AssignSum
+                                                             : LineKind::UntilSum;
+  return static_cast<LineKind>(static_cast<int>(first) + whole);
+}
+static_assert(static_cast<int>(PieceKind::GreaterCall) - static_cast<int>(PieceKind::SumCall) ==
+                      static_cast<int>(LineKind::IfGreater) - static_cast<int>(LineKind::IfSum) &&
+                  static_cast<int>(LineKind::AssignSum) ==
+                      static_cast<int>(LineKind::IfGreater) + 1 &&
+                  static_cast<int>(LineKind::UntilSum) ==
+                      static_cast<int>(LineKind::AssignGreater) + 1,
+              "the kinds of lines worked out on whole numbers stand as the calls' kinds do");
 
-// An assignment line: the name after the "%" (a part of the line) and the right side.
-struct CompiledAssignment {
-  ScriptLineList::Span name;
-  ExpressionRef value;
-  // A name of one byte other than a blank names one slot, kept here once a run has found it
-  // (a slot stays its variable's; -1 before); the right side may start with the variable
-  // itself, and go on.
-  char byte = 0;
-  bool oneByte = false;
-  bool appends = false;
-  std::int8_t slot = -1;
-  // The whole-number form of the right side, looked for once the line runs again:
-  // kNotLookedFor before, kNoWholeForm when it has none.
-  std::uint32_t whole = kNotLookedFor;
-};
+// The general kind of a line of [kind] that an "if" or an "until" compiled to.
+LineKind GeneralKindOf(LineKind kind) {
+  if (kind >= LineKind::IfSum && kind <= LineKind::IfGreater) return LineKind::IfEvaluating;
+  if (kind >= LineKind::UntilSum && kind <= LineKind::UntilGreater)
+    return LineKind::UntilEvaluating;
+  return kind;
+}
+
+}  // namespace
 
 // The lines of one run and what is derived from them. A run whose lines are equal to the
 // last run's takes the last run's version as it stands.
 struct ScriptVersion {
   explicit ScriptVersion(ScriptLineList l)
-      : lines(std::move(l)), text(lines.Text()), records(lines.size()), expressions(text) {}
-  std::string_view TextAt(ScriptLineList::Span span) const {
-    return std::string_view(text.data() + span.begin, span.end - span.begin);
-  }
-  ScriptLineList::Span SpanOf(std::string_view part) const {
-    const auto begin = part.empty() ? 0 : static_cast<std::uint32_t>(part.data() - text.data());
-    return {begin, begin + static_cast<std::uint32_t>(part.size())};
+      : lines(std::move(l)), text(lines.Text()), records(lines.size() + 1), expressions(text) {
+    records.back().kind = LineKind::EndOfRun;
   }
 
   ScriptLineList lines;
   std::string_view text;  // the text of the lines, which they keep
+  // A record for each line, and one past the last line that ends the run.
   std::vector<LineRecord> records;
   // What the lines that ran compile to.
   CompiledExpressions expressions;
-  Blocks<CompiledAssignment> assignments;
-  Blocks<CompiledCommand> commands;
+  // The expressions of the evaluations of the CommandSteps lines, each line's side by side.
+  Blocks<ExpressionRef> fieldExpressions;
 };
 
 namespace {
 
 // --- the control-flow words ---
 
-void IfWord(Interpreter& in, RunState& run, F a) {
-  Value& v = a.field[1];
-  if (!v.Numeric()) ReportError(in, "ERROR - IF requires boolean condition");
-  // A number's text has no blanks around it.
-  const std::int32_t n = v.IsNumber() ? v.Integer() : ToInteger(TrimSpaces(v.Text()));
-  // A number other than the two truth values would leave the branch undecided.
+// "if" on a condition whose integer is [n]: a number other than the two truth values would
+// leave the branch undecided.
+void If(Interpreter& in, RunState& run, std::int32_t n) {
   if (n != kTrue && n != kFalse) ReportError(in, "ERROR - IF requires boolean condition");
   if (run.ifCount == kIfCapacity) ReportError(in, "ERROR - Too many nested IF blocks (at most 16)");
   run.ifs[run.ifCount++] = IfLevel{true, n == kTrue};
   if (n == kFalse) run.running = false;
+}
+
+// An "if" where lines are passed over: a skipped level.
+void SkipIf(Interpreter& in, RunState& run) {
+  if (run.ifCount == kIfCapacity) ReportError(in, "ERROR - Too many nested IF blocks (at most 16)");
+  run.ifs[run.ifCount++] = IfLevel{false, false};
+}
+
+void IfWord(Interpreter& in, RunState& run, F a) {
+  Value& v = a.field[1];
+  if (!v.Numeric()) ReportError(in, "ERROR - IF requires boolean condition");
+  // A number's text has no blanks around it.
+  If(in, run, v.IsNumber() ? v.Integer() : ToInteger(TrimSpaces(v.Text())));
 }
 
 void RepeatWord(Interpreter& in, RunState& run, F) {
@@ -134,14 +169,20 @@ void RepeatWord(Interpreter& in, RunState& run, F) {
   run.loops[run.loopCount++] = LoopLevel{in.state.CurrentLine + 1, run.ifCount};
 }
 
-void UntilWord(Interpreter& in, RunState& run, F a) {
-  const std::int32_t n = a.field[1].Integer();
-  if (run.loopCount == 0) ReportError(in, "ERROR - Until without repeat");
+// "until" on a condition whose integer is [n], where [next] is the line after it.
+[[gnu::always_inline]] inline void Until(Interpreter& in, RunState& run, std::int32_t n,
+                                         std::int32_t& next) {
+  if (run.loopCount == 0) [[unlikely]]
+    ReportError(in, "ERROR - Until without repeat");
   if (n == kTrue) {
     --run.loopCount;
   } else if (n == kFalse) {
-    run.nextLine = run.loops[run.loopCount - 1].bodyStart;
+    next = run.loops[run.loopCount - 1].bodyStart;
   }
+}
+
+void UntilWord(Interpreter& in, RunState& run, F a) {
+  Until(in, run, a.field[1].Integer(), run.nextLine);
 }
 
 // Leaves the [count] innermost loops: the run goes on after the "until" that closes the
@@ -165,7 +206,7 @@ void BreakWord(Interpreter& in, RunState& run, F a) {
   std::int32_t j = run.nextLine;
   for (; j < lines; ++j) {
     const LineRecord& record = RecordOf(in, j);
-    if (record.kind == LineRecord::Kind::Label) break;
+    if (record.kind == LineKind::Label) break;
     if (IsRow(record, "repeat")) {
       ++depth;
     } else if (IsRow(record, "until")) {
@@ -363,148 +404,26 @@ void CutFields(const CommandRow& row, std::string_view line, std::string_view wo
   }
 }
 
-// Every command row leaves at most one step per field and a quotation error to the run.
-constexpr bool StepsFit() {
+// No row prepares a field after it has evaluated it: what an evaluation makes is what the
+// handler receives, so that the steps before the evaluation can be taken when the line is
+// compiled and those after it need no run but the line's own text.
+constexpr bool NoStepAfterItsEvaluation() {
   for (const CommandRow& row : kCommands) {
-    size_t left = 0;
-    PerField<bool> made{};
+    PerField<bool> evaluated{};
     for (const Prepare& step : row.steps) {
-      if (step.step == Step::Evaluate || made[static_cast<size_t>(step.field)]) ++left;
-      if (step.step == Step::Evaluate) made[static_cast<size_t>(step.field)] = true;
+      const auto f = static_cast<size_t>(step.field);
+      if (evaluated[f]) return false;
+      if (step.step == Step::Evaluate) evaluated[f] = true;
     }
-    if (left + 1 > kMaxFields + 1) return false;
   }
   return true;
 }
-static_assert(StepsFit(), "the steps that a command line leaves to the run fit its record");
+static_assert(NoStepAfterItsEvaluation(), "no row touches a field after evaluating it");
 
-// Command line [line] of [row] compiled: the steps that need no run are taken now, in the
-// row's order, up to the first one that would report an error, which is left to the run in
-// its place.
-CompiledCommand CompileCommand(ScriptVersion& version, std::uint8_t rowIndex,
-                               std::string_view line) {
-  const CommandRow& row = kCommands[rowIndex];
-  LineFields views;
-  CutFields(row, line, HeadWord(line), views);
-  CompiledCommand command;
-  command.row = rowIndex;
-  PerField<bool> made{};
-  const auto leave = [&](FieldStep::Kind kind, int field, ExpressionRef e = {}) {
-    command.steps[command.stepCount++] = FieldStep{kind, static_cast<std::uint8_t>(field), e};
-  };
-  for (const Prepare& step : row.steps) {
-    const auto f = static_cast<size_t>(step.field);
-    if (made[f]) {
-      // A field that an evaluation made is known only to the run.
-      leave(step.step == Step::Trim      ? FieldStep::Kind::Trim
-            : step.step == Step::Unquote ? FieldStep::Kind::Unquote
-                                         : FieldStep::Kind::EvaluateAgain,
-            step.field);
-      continue;
-    }
-    switch (step.step) {
-      case Step::Trim: views[f] = TrimSpaces(views[f]); break;
-      case Step::Unquote: {
-        const std::optional<std::string_view> unquoted = TryUnquoted(views[f]);
-        if (!unquoted) {
-          leave(FieldStep::Kind::QuotationError, step.field);
-          goto done;
-        }
-        views[f] = *unquoted;
-        break;
-      }
-      case Step::Evaluate:
-        leave(FieldStep::Kind::Evaluate, step.field, version.expressions.Compile(views[f]));
-        made[f] = true;
-        break;
-    }
-  }
-done:
-  // A field whose first step left to the run is an evaluation of it is made by that step.
-  PerField<bool> evaluatedFirst{};
-  PerField<bool> seen{};
-  for (std::uint8_t i = 0; i < command.stepCount; ++i) {
-    const FieldStep& step = command.steps[i];
-    if (step.kind == FieldStep::Kind::QuotationError) break;
-    if (!seen[step.field]) evaluatedFirst[step.field] = step.kind == FieldStep::Kind::Evaluate;
-    seen[step.field] = true;
-  }
-  for (size_t f = 1; f <= static_cast<size_t>(row.fieldCount); ++f) {
-    command.fields[f] = version.SpanOf(views[f]);
-    if (!evaluatedFirst[f]) command.given |= static_cast<std::uint8_t>(1u << f);
-  }
-  command.oneEvaluation = command.stepCount == 1 &&
-                          command.steps[0].kind == FieldStep::Kind::Evaluate && command.given == 0;
-  return command;
+// The trimmed text of stored line [index].
+std::string_view LineAt(const ScriptVersion& version, std::int32_t index) {
+  return TrimSpaces(version.lines[static_cast<size_t>(index)]);
 }
-
-// The steps of [command] left to the run, in their order, on the fields in [args].
-[[gnu::noinline]] void RunSteps(Interpreter& in, ScriptVersion& version, CommandArgs& args,
-                                const CompiledCommand& command) {
-  for (std::uint8_t i = 0; i < command.stepCount; ++i) {
-    const FieldStep& step = command.steps[i];
-    Value& field = args.field[step.field];
-    switch (step.kind) {
-      case FieldStep::Kind::Evaluate:
-        version.expressions.Evaluate(in, step.expression, field);
-        break;
-      case FieldStep::Kind::EvaluateAgain:
-        field.SetOwn(EvaluateExpression(in, field.Text()));
-        break;
-      case FieldStep::Kind::Trim: field.SetView(TrimSpaces(field.Text())); break;
-      case FieldStep::Kind::Unquote: field.SetView(Unquoted(in, field.Text())); break;
-      case FieldStep::Kind::QuotationError: ReportError(in, "ERROR - Quotation error");
-    }
-  }
-}
-
-// The fields of [command] that are set before its steps, as parts of the line.
-[[gnu::noinline]] void GiveFields(ScriptVersion& version, CommandArgs& args,
-                                  const CompiledCommand& command) {
-  for (unsigned given = command.given; given != 0; given &= given - 1) {
-    const auto f = static_cast<size_t>(std::countr_zero(given));
-    args.field[f].SetView(version.TextAt(command.fields[f]));
-  }
-}
-
-// Carries out [command]: its fields prepared by the steps left to the run, then its
-// handler.
-[[gnu::noinline]] void RunCommandInFull(Interpreter& in, ScriptVersion& version, RunState& run,
-                                        const CompiledCommand& command) {
-  const CommandRow& row = kCommands[command.row];
-  CommandArgs& args = run.args;
-  args.tag = row.tag;
-  if (command.given != 0) GiveFields(version, args, command);
-  RunSteps(in, version, args, command);
-  row.handler(in, run, args);
-}
-
-// RunCommandInFull, with the common case straight: a command whose one step left to the run
-// is an evaluation, and no field given; a number from the evaluation's whole-number form
-// where it has one.
-void RunCommand(Interpreter& in, ScriptVersion& version, RunState& run, CompiledCommand& command) {
-  if (!command.oneEvaluation) return RunCommandInFull(in, version, run, command);
-  const CommandRow& row = kCommands[command.row];
-  run.args.tag = row.tag;
-  Value& field = run.args.field[command.steps[0].field];
-  std::int32_t number;
-  if (IsWholeForm(command.whole) && version.expressions.EvaluateWhole(in, command.whole, number))
-      [[likely]] {
-    field.SetNumber(number);
-  } else {
-    version.expressions.Evaluate(in, command.steps[0].expression, field);
-    // The second run looks for the form.
-    if (command.whole == kNotRun) {
-      command.whole = kNotLookedFor;
-    } else if (command.whole == kNotLookedFor) {
-      command.whole = version.expressions.WholeFormOf(command.steps[0].expression);
-    }
-  }
-  row.handler(in, run, run.args);
-}
-
-// The version of the script that the current run's lines belong to.
-ScriptVersion& Version(Interpreter& in) { return *in.version; }
 
 // What the trimmed line [line] is, and the row of its head word in [row] (kNoRow for none).
 // A label line starts with ":" and an assignment with "%", whose head words are then no
@@ -530,55 +449,73 @@ std::array<std::string_view, 2> SidesOf(std::string_view line) {
   return {TrimSpaces(sides[0]), TrimSpaces(sides[1])};
 }
 
+// The name of assignment line [line]: its left side after the "%".
+std::string_view NameOf(std::string_view line) {
+  const std::string_view left = SidesOf(line)[0];
+  return left.empty() ? left : left.substr(1);
+}
+
 // Works out what stored line [index] is.
-const LineRecord& Classify(ScriptVersion& version, std::int32_t index) {
+[[gnu::noinline]] void Classify(ScriptVersion& version, std::int32_t index) {
   LineRecord& record = version.records[static_cast<size_t>(index)];
-  record.kind = KindOf(TrimSpaces(version.lines[static_cast<size_t>(index)]), record.row);
+  using Kind = LineShape::Kind;
+  switch (KindOf(LineAt(version, index), record.row)) {
+    case Kind::Unknown:
+    case Kind::Empty: record.kind = LineKind::Empty; return;
+    case Kind::Label: record.kind = LineKind::Label; return;
+    case Kind::If: record.kind = LineKind::If; return;
+    case Kind::Else: record.kind = LineKind::Else; return;
+    case Kind::End: record.kind = LineKind::End; return;
+    case Kind::Assignment: record.kind = LineKind::Assignment; return;
+    case Kind::Command: record.kind = LineKind::Command; return;
+  }
+}
+
+// What stored line [index] is, worked out the first time any run meets it.
+inline const LineRecord& RecordOf(ScriptVersion& version, std::int32_t index) {
+  const LineRecord& record = version.records[static_cast<size_t>(index)];
+  if (record.kind == LineKind::Unknown) Classify(version, index);
   return record;
 }
 
-// What assignment line [index] compiles to, the first time it runs.
-CompiledAssignment& AssignmentOf(ScriptVersion& version, std::int32_t index) {
-  LineRecord& record = version.records[static_cast<size_t>(index)];
-  if (record.index != LineRecord::kNone) return version.assignments[record.index];
-  const std::string_view line = TrimSpaces(version.lines[static_cast<size_t>(index)]);
-  // The name follows the "%".
-  const std::array<std::string_view, 2> sides = SidesOf(line);
-  const std::string_view name = sides[0].empty() ? sides[0] : sides[0].substr(1);
-  CompiledAssignment assignment;
-  assignment.name = version.SpanOf(name);
-  assignment.value = version.expressions.Compile(sides[1]);
-  assignment.oneByte = name.size() == 1 && name[0] != ' ';
-  char first = 0;
-  if (assignment.oneByte) {
-    assignment.byte = name[0];
-    assignment.appends = CompiledExpressions::PieceCount(assignment.value) > 1 &&
-                         version.expressions.IsVariable(assignment.value, 0, first) &&
-                         LowerAsciiChar(first) == LowerAsciiChar(name[0]);
+// The version of the script that the current run's lines belong to.
+ScriptVersion& Version(Interpreter& in) { return *in.version; }
+
+const LineRecord& RecordOf(Interpreter& in, std::int32_t index) {
+  return RecordOf(Version(in), index);
+}
+
+[[noreturn]] void UnknownCommand(Interpreter& in, std::int32_t index) {
+  ReportError(in, "Unknown Command \"" + LowerAscii(HeadWord(LineAt(Version(in), index))) + "\"");
+}
+
+// --- assignments ---
+
+// Assignment line [index] the first time it runs, and every time in the form AssignByName:
+// the right side evaluated, then given to the variable. When the right side starts with the
+// variable itself, the rest is appended to its value where it stands. A line whose name is
+// one byte other than a blank takes, once its variable is found, the form that goes to its
+// slot.
+[[gnu::noinline]] void AssignInFull(Interpreter& in, ScriptVersion& version, RunState& run,
+                                    LineRecord& record, std::int32_t index) {
+  const std::string_view line = LineAt(version, index);
+  if (record.kind == LineKind::Assignment) {
+    record.expression = version.expressions.Compile(SidesOf(line)[1]);
+    record.kind = LineKind::AssignByName;
   }
-  record.index = version.assignments.Add(assignment);
-  return version.assignments[record.index];
-}
-
-// What command line [index] compiles to, the first time it runs.
-CompiledCommand& CommandOf(ScriptVersion& version, std::int32_t index) {
-  LineRecord& record = version.records[static_cast<size_t>(index)];
-  if (record.index != LineRecord::kNone) return version.commands[record.index];
-  const std::string_view line = TrimSpaces(version.lines[static_cast<size_t>(index)]);
-  record.index = version.commands.Add(CompileCommand(version, record.row, line));
-  return version.commands[record.index];
-}
-
-// An assignment: the right side evaluated, then given to the variable. When the right side
-// starts with the variable itself, the rest is appended to its value where it stands.
-[[gnu::noinline]] void RunAssignmentInFull(Interpreter& in, ScriptVersion& version, RunState& run,
-                                           CompiledAssignment& line) {
-  if (line.appends) {
-    const int slot = VariableSlot(in, line.byte);
+  const std::string_view name = NameOf(line);
+  const bool oneByte = name.size() == 1 && name[0] != ' ';
+  char first = 0;
+  if (oneByte && version.expressions.PieceCount(record.expression) > 1 &&
+      version.expressions.IsVariable(record.expression, 0, first) &&
+      LowerAsciiChar(first) == LowerAsciiChar(name[0])) {
+    const int slot = VariableSlot(in, name[0]);
     if (slot >= 0) {
+      record.kind = LineKind::AppendToSlot;
+      record.slot = static_cast<std::uint8_t>(slot);
       GuardStack(in);
       Value rest;
-      version.expressions.EvaluateFrom(in, line.value, 1, rest);
+      version.expressions.EvaluateFrom(in, record.expression, 1, rest);
       const std::string_view more = rest.Text();
       CheckTextLength(in, VariableText(in, slot).size() + more.size());
       AppendToVariable(in, slot, more);
@@ -586,112 +523,403 @@ CompiledCommand& CommandOf(ScriptVersion& version, std::int32_t index) {
     }
   }
   Value& value = run.value;
-  version.expressions.Evaluate(in, line.value, value);
-  if (line.oneByte) {
-    const int slot = VariableSlot(in, line.byte);
+  version.expressions.Evaluate(in, record.expression, value);
+  AssignValue(in, name, value);
+  if (oneByte) {
+    const int slot = VariableSlot(in, name[0]);
     if (slot >= 0) {
-      line.slot = static_cast<std::int8_t>(slot);
-      return AssignValueAt(in, slot, value);
+      record.kind = KindFor(LineKind::AssignToSlot, record.expression);
+      record.slot = static_cast<std::uint8_t>(slot);
     }
   }
-  AssignValue(in, version.TextAt(line.name), value);
 }
 
-// RunAssignmentInFull, with the common case straight: a line that gives its variable a value,
-// the variable's slot found, by the right side's whole-number form where it has one.
-void RunAssignment(Interpreter& in, ScriptVersion& version, RunState& run,
-                   CompiledAssignment& line) {
-  if (line.appends || line.slot < 0) [[unlikely]]
-    return RunAssignmentInFull(in, version, run, line);
-  std::int32_t number;
-  if (IsWholeForm(line.whole) && version.expressions.EvaluateWhole(in, line.whole, number))
-      [[likely]]
-    return AssignNumberAt(in, line.slot, number);
+// An AppendToSlot line: the rest of the right side appended to the variable's value.
+[[gnu::noinline]] void AppendToSlot(Interpreter& in, ScriptVersion& version, LineRecord& record) {
+  GuardStack(in);
+  Value rest;
+  version.expressions.EvaluateFrom(in, record.expression, 1, rest);
+  const std::string_view more = rest.Text();
+  CheckTextLength(in, VariableText(in, record.slot).size() + more.size());
+  AppendToVariable(in, record.slot, more);
+}
+
+// An AssignToSlot line, and one of its kinds for an operation on whole numbers when the right
+// side has no whole number to give: the right side evaluated, then given to the variable. Its
+// kind follows what its expression has become.
+[[gnu::noinline]] void AssignValueToSlot(Interpreter& in, ScriptVersion& version, RunState& run,
+                                         LineRecord& record) {
   Value& value = run.value;
-  version.expressions.Evaluate(in, line.value, value);
-  AssignValueAt(in, line.slot, value);
-  // The first run went the full path; this second one looks for the form.
-  if (line.whole == kNotLookedFor) line.whole = version.expressions.WholeFormOf(line.value);
+  version.expressions.Evaluate(in, record.expression, value);
+  record.kind = KindFor(LineKind::AssignToSlot, record.expression);
+  AssignValueAt(in, record.slot, value);
 }
 
-// What stored line [index] is, worked out the first time any run meets it.
-inline const LineRecord& RecordOf(ScriptVersion& version, std::int32_t index) {
-  const LineRecord& record = version.records[static_cast<size_t>(index)];
-  if (record.kind != LineRecord::Kind::Unknown) return record;
-  return Classify(version, index);
-}
+// --- commands ---
 
-const LineRecord& RecordOf(Interpreter& in, std::int32_t index) {
-  return RecordOf(Version(in), index);
-}
-
-[[noreturn]] void UnknownCommand(Interpreter& in, std::int32_t index) {
-  const std::string_view line = TrimSpaces(in.state.ScriptLines[static_cast<size_t>(index)]);
-  ReportError(in, "Unknown Command \"" + LowerAscii(HeadWord(line)) + "\"");
-}
-
-// Carries out line CurrentLine: what kind of line it is decides, with the open blocks.
-void HandleLine(Interpreter& in, ScriptVersion& version, RunState& run,
-                std::string_view startLabel) {
-  const std::int32_t index = in.state.CurrentLine;
-  const LineRecord& record = RecordOf(version, index);
-  using Kind = LineRecord::Kind;
-  switch (record.kind) {
-    case Kind::Unknown:
-    case Kind::Empty: return;
-    case Kind::Label:
-      if (run.startLabel.empty()) {
-        run.nextLine = INT32_MAX;
-      } else {
-        run.running = EqualsIgnoringAsciiCase(
-            TrimSpaces(version.lines[static_cast<size_t>(index)]).substr(1), startLabel);
-      }
-      return;
-    case Kind::If:
-      if (run.running) break;
-      if (run.ifCount == kIfCapacity)
-        ReportError(in, "ERROR - Too many nested IF blocks (at most 16)");
-      run.ifs[run.ifCount++] = IfLevel{false, false};
-      return;
-    case Kind::Else:
-      if (run.ifCount == 0) break;
-      if (run.ifs[run.ifCount - 1].live) run.running = !run.ifs[run.ifCount - 1].truth;
-      return;
-    case Kind::End:
-      if (run.ifCount == 0) break;
-      if (run.ifs[--run.ifCount].live) run.running = true;
-      return;
-    case Kind::Assignment:
-    case Kind::Command: break;
+// Command line [index] of a row compiled, the first time it runs: the steps that need no run
+// are taken in the row's order and the fields that the row evaluates compiled, up to the
+// first step that would report an error (the run meets it again in its place).
+[[gnu::noinline]] void CompileCommand(ScriptVersion& version, LineRecord& record,
+                                      std::int32_t index) {
+  const CommandRow& row = kCommands[record.row];
+  const std::string_view line = LineAt(version, index);
+  LineFields views;
+  CutFields(row, line, HeadWord(line), views);
+  std::array<ExpressionRef, kMaxFields> evaluations;
+  size_t count = 0;
+  std::uint8_t evaluated = 0;
+  for (const Prepare& step : row.steps) {
+    const auto f = static_cast<size_t>(step.field);
+    if (step.step == Step::Trim) {
+      views[f] = TrimSpaces(views[f]);
+    } else if (step.step == Step::Unquote) {
+      const std::optional<std::string_view> unquoted = TryUnquoted(views[f]);
+      if (!unquoted) break;
+      views[f] = *unquoted;
+    } else {
+      evaluations[count++] = version.expressions.Compile(views[f]);
+      evaluated = static_cast<std::uint8_t>(f);
+    }
   }
-
-  if (!run.running) return;
-
-  if (record.kind == Kind::Assignment) {
-    RunAssignment(in, version, run, AssignmentOf(version, index));
+  if (row.fieldCount == 1 && count == 1) {
+    record.field = evaluated;
+    record.expression = evaluations[0];
+    record.kind = KindFor(record.kind == LineKind::If       ? LineKind::IfEvaluating
+                          : row.check == LineCheck::LoopEnd ? LineKind::UntilEvaluating
+                                                            : LineKind::CommandEvaluating,
+                          record.expression);
     return;
   }
+  record.kind = LineKind::CommandSteps;
+  record.firstEvaluation = version.fieldExpressions.AddTogether(
+      std::span<const ExpressionRef>(evaluations.data(), count));
+}
 
+// A CommandSteps line: its fields cut from the line and prepared by its row's steps in their
+// order, then its handler.
+[[gnu::noinline]] void RunCommandSteps(Interpreter& in, ScriptVersion& version, RunState& run,
+                                       const LineRecord& record, std::int32_t index) {
+  const CommandRow& row = kCommands[record.row];
+  const std::string_view line = LineAt(version, index);
+  LineFields views;
+  CutFields(row, line, HeadWord(line), views);
+  CommandArgs& args = run.args;
+  args.tag = row.tag;
+  std::uint32_t next = record.firstEvaluation;
+  PerField<bool> made{};
+  for (const Prepare& step : row.steps) {
+    const auto f = static_cast<size_t>(step.field);
+    switch (step.step) {
+      case Step::Trim: views[f] = TrimSpaces(views[f]); break;
+      case Step::Unquote: views[f] = Unquoted(in, views[f]); break;
+      case Step::Evaluate:
+        version.expressions.Evaluate(in, version.fieldExpressions[next++], args.field[f]);
+        made[f] = true;
+        break;
+    }
+  }
+  for (size_t f = 1; f <= static_cast<size_t>(row.fieldCount); ++f)
+    if (!made[f]) args.field[f].SetView(views[f]);
+  row.handler(in, run, args);
+}
+
+// A CommandEvaluating or IfEvaluating line: its one field evaluated, a whole number where
+// the evaluation gives one on whole numbers, then its handler.
+[[gnu::noinline]] void RunCommandEvaluating(Interpreter& in, ScriptVersion& version, RunState& run,
+                                            LineRecord& record) {
+  const CommandRow& row = kCommands[record.row];
+  run.args.tag = row.tag;
+  Value& field = run.args.field[record.field];
+  std::int32_t number;
+  if (version.expressions.EvaluateWhole(in, record.expression, number)) [[likely]] {
+    field.SetNumber(number);
+  } else {
+    version.expressions.Evaluate(in, record.expression, field);
+  }
+  row.handler(in, run, run.args);
+}
+
+// An IfEvaluating or UntilEvaluating line, and one of their kinds for an operation on whole
+// numbers when the expression has no whole number to give: the field evaluated, then the
+// handler. Its kind follows what its expression has become.
+[[gnu::noinline]] void EvaluateThenHandle(Interpreter& in, ScriptVersion& version, RunState& run,
+                                          LineRecord& record) {
+  const CommandRow& row = kCommands[record.row];
+  run.args.tag = row.tag;
+  version.expressions.Evaluate(in, record.expression, run.args.field[record.field]);
+  record.kind = KindFor(GeneralKindOf(record.kind), record.expression);
+  row.handler(in, run, run.args);
+}
+
+// [carryOut], which may call a handler, with the line after the current one, [next], in the
+// run's state, where the handlers read and set it.
+template <typename C>
+[[gnu::always_inline]] inline void WithHandlers(RunState& run, std::int32_t& next, C&& carryOut) {
+  run.nextLine = next;
+  carryOut();
+  next = run.nextLine;
+}
+
+// The lines of the kinds for operations on whole numbers, of the operation [op]: the number
+// of the call on the whole numbers its arguments are, else the general kind's way.
+template <WholeOp op>
+[[gnu::always_inline]] inline void IfOnWholes(Interpreter& in, ScriptVersion& version,
+                                              RunState& run, LineRecord& record,
+                                              std::int32_t& next) {
+  if (!run.running) return SkipIf(in, run);
+  std::int32_t number;
+  if (version.expressions.EvaluateWhole<op>(in, record.expression, number)) [[likely]]
+    return If(in, run, number);
+  WithHandlers(run, next, [&] { EvaluateThenHandle(in, version, run, record); });
+}
+template <WholeOp op>
+[[gnu::always_inline]] inline void AssignOnWholes(Interpreter& in, ScriptVersion& version,
+                                                  RunState& run, LineRecord& record) {
+  if (!run.running) return;
+  std::int32_t number;
+  if (version.expressions.EvaluateWhole<op>(in, record.expression, number)) [[likely]]
+    return AssignNumberAt(in, record.slot, number);
+  AssignValueToSlot(in, version, run, record);
+}
+template <WholeOp op>
+[[gnu::always_inline]] inline void UntilOnWholes(Interpreter& in, ScriptVersion& version,
+                                                 RunState& run, LineRecord& record,
+                                                 std::int32_t& next) {
+  if (!run.running) return;
+  std::int32_t number;
+  if (version.expressions.EvaluateWhole<op>(in, record.expression, number)) [[likely]]
+    return Until(in, run, number, next);
+  WithHandlers(run, next, [&] { EvaluateThenHandle(in, version, run, record); });
+}
+
+// A command line the first time it runs: compiled, then carried out in its form.
+[[gnu::noinline]] void RunNewCommand(Interpreter& in, ScriptVersion& version, RunState& run,
+                                     LineRecord& record, std::int32_t index) {
   // "if" while running, and "else" or "end" with no open block, are commands too.
   if (record.row == kNoRow) UnknownCommand(in, index);
-  RunCommand(in, version, run, CommandOf(version, index));
+  CompileCommand(version, record, index);
+  if (record.kind == LineKind::CommandSteps)
+    return RunCommandSteps(in, version, run, record, index);
+  RunCommandEvaluating(in, version, run, record);
 }
 
-// Line [index] of the run: a line compiled when it last ran (an assignment, or a command, "if"
-// among them) is carried out as compiled while the run is running; the others are looked at
-// first.
-[[gnu::always_inline]] inline void CarryOut(Interpreter& in, ScriptVersion& version, RunState& run,
-                                            std::string_view startLabel, std::int32_t index) {
-  const LineRecord& record = version.records[static_cast<size_t>(index)];
-  if (run.running && record.index != LineRecord::kNone) {
-    if (record.kind == LineRecord::Kind::Assignment) {
-      RunAssignment(in, version, run, version.assignments[record.index]);
-    } else {
-      RunCommand(in, version, run, version.commands[record.index]);
-    }
+// --- the line loop ---
+
+// A label line: the end of a run from the top, else whether the lines after it run.
+[[gnu::noinline]] void LabelLine(ScriptVersion& version, RunState& run, std::string_view startLabel,
+                                 std::int32_t index) {
+  if (run.startLabel.empty()) {
+    run.nextLine = static_cast<std::int32_t>(version.lines.size());
+    run.endedAtLabel = true;
+  } else {
+    run.running = EqualsIgnoringAsciiCase(LineAt(version, index).substr(1), startLabel);
+  }
+}
+
+// An "else" line: the innermost open block flipped where it is live; with no open block, a
+// command that is none.
+void ElseLine(Interpreter& in, RunState& run, std::int32_t index) {
+  if (run.ifCount != 0) {
+    if (run.ifs[run.ifCount - 1].live) run.running = !run.ifs[run.ifCount - 1].truth;
     return;
   }
-  HandleLine(in, version, run, startLabel);
+  if (run.running) UnknownCommand(in, index);
+}
+// An "end" line: the innermost open block closed; with no open block, a command that is none.
+void EndLine(Interpreter& in, RunState& run, std::int32_t index) {
+  if (run.ifCount != 0) {
+    if (run.ifs[--run.ifCount].live) run.running = true;
+    return;
+  }
+  if (run.running) UnknownCommand(in, index);
+}
+
+// The lines of [version] from run.nextLine on, to the end of the run, each told to the
+// watcher where there is one: Before each line, After each line that was handled while the
+// run goes on. What kind of line a line is decides, with the open blocks, how it is carried
+// out. [next], the line after the current one, is kept apart from the run's state while the
+// line's own work needs no handler; a handler finds it in the run's state and may change it
+// there.
+//
+// Each kind's work has a place of its own in the function (labels as values, which GCC and
+// Clang take) and ends by dispatching the line after it from there, with no comparison but
+// the watcher's (the record past the last line ends the run): the processor learns what
+// follows each kind of line, as it does not at one dispatch that every line shares.
+[[gnu::noinline]] void RunLines(Interpreter& in, ScriptVersion& version, RunState& run,
+                                std::string_view startLabel) {
+  // The places of the kinds, in the order of LineKind, then the place that tells a line to
+  // the watcher.
+  static const void* const kWork[] = {&&Unknown,
+                                      &&EndOfRun,
+                                      &&Empty,
+                                      &&Label,
+                                      &&Else,
+                                      &&End,
+                                      &&If,
+                                      &&IfEvaluating,
+                                      &&Assignment,
+                                      &&AssignToSlot,
+                                      &&AppendToSlot,
+                                      &&AssignByName,
+                                      &&Command,
+                                      &&CommandEvaluating,
+                                      &&UntilEvaluating,
+                                      &&CommandSteps,
+                                      &&IfSum,
+                                      &&IfDiff,
+                                      &&IfProd,
+                                      &&IfDiv,
+                                      &&IfEqual,
+                                      &&IfGreater,
+                                      &&AssignSum,
+                                      &&AssignDiff,
+                                      &&AssignProd,
+                                      &&AssignDiv,
+                                      &&AssignEqual,
+                                      &&AssignGreater,
+                                      &&UntilSum,
+                                      &&UntilDiff,
+                                      &&UntilProd,
+                                      &&UntilDiv,
+                                      &&UntilEqual,
+                                      &&UntilGreater,
+                                      &&Watched};
+  constexpr std::size_t kWatched = static_cast<std::size_t>(LineKind::UntilGreater) + 1;
+  static_assert(std::size(kWork) == kWatched + 1, "every kind of line has its place");
+
+  // The records stay where they are for the whole run.
+  LineRecord* const records = version.records.data();
+  std::int32_t next = run.nextLine;
+  std::int32_t index = 0;
+  LineRecord* record = nullptr;
+  // The line told to the watcher and not handled yet, or -1.
+  std::int32_t told = -1;
+  // The place of the next line's work: its kind's, or the watcher's while there is one.
+  const auto nextLine = [&]() -> const void* {
+    index = next++;
+    in.state.CurrentLine = index;
+    record = &records[index];
+    const std::size_t kind = static_cast<std::size_t>(record->kind);
+    return kWork[in.watcher == nullptr ? kind : kWatched];
+  };
+  const auto withHandlers = [&](auto&& carryOut) { WithHandlers(run, next, carryOut); };
+
+  goto* nextLine();
+Watched:
+  if (told >= 0 && !run.endedAtLabel) in.watcher->After(in, told);
+  told = -1;
+  if (record->kind != LineKind::EndOfRun) {
+    in.watcher->Before(in, index, run.running);
+    told = index;
+  }
+  goto* kWork[static_cast<std::size_t>(record->kind)];
+Unknown:
+  Classify(version, index);
+  goto* kWork[static_cast<std::size_t>(record->kind)];
+Empty:
+  goto* nextLine();
+Label:
+  withHandlers([&] { LabelLine(version, run, startLabel, index); });
+  goto* nextLine();
+Else:
+  ElseLine(in, run, index);
+  goto* nextLine();
+End:
+  EndLine(in, run, index);
+  goto* nextLine();
+If:
+  if (!run.running) {
+    SkipIf(in, run);
+  } else {
+    withHandlers([&] { RunNewCommand(in, version, run, *record, index); });
+  }
+  goto* nextLine();
+IfEvaluating:
+  if (!run.running) {
+    SkipIf(in, run);
+  } else {
+    withHandlers([&] { EvaluateThenHandle(in, version, run, *record); });
+  }
+  goto* nextLine();
+Assignment:
+AssignByName:
+  if (run.running) AssignInFull(in, version, run, *record, index);
+  goto* nextLine();
+AssignToSlot:
+  if (run.running) AssignValueToSlot(in, version, run, *record);
+  goto* nextLine();
+AppendToSlot:
+  if (run.running) AppendToSlot(in, version, *record);
+  goto* nextLine();
+Command:
+  if (run.running) withHandlers([&] { RunNewCommand(in, version, run, *record, index); });
+  goto* nextLine();
+CommandEvaluating:
+  if (run.running) withHandlers([&] { RunCommandEvaluating(in, version, run, *record); });
+  goto* nextLine();
+UntilEvaluating:
+  if (run.running) withHandlers([&] { EvaluateThenHandle(in, version, run, *record); });
+  goto* nextLine();
+CommandSteps:
+  if (run.running) withHandlers([&] { RunCommandSteps(in, version, run, *record, index); });
+  goto* nextLine();
+IfSum:
+  IfOnWholes<WholeOp::Sum>(in, version, run, *record, next);
+  goto* nextLine();
+IfDiff:
+  IfOnWholes<WholeOp::Diff>(in, version, run, *record, next);
+  goto* nextLine();
+IfProd:
+  IfOnWholes<WholeOp::Prod>(in, version, run, *record, next);
+  goto* nextLine();
+IfDiv:
+  IfOnWholes<WholeOp::Div>(in, version, run, *record, next);
+  goto* nextLine();
+IfEqual:
+  IfOnWholes<WholeOp::Equal>(in, version, run, *record, next);
+  goto* nextLine();
+IfGreater:
+  IfOnWholes<WholeOp::Greater>(in, version, run, *record, next);
+  goto* nextLine();
+AssignSum:
+  AssignOnWholes<WholeOp::Sum>(in, version, run, *record);
+  goto* nextLine();
+AssignDiff:
+  AssignOnWholes<WholeOp::Diff>(in, version, run, *record);
+  goto* nextLine();
+AssignProd:
+  AssignOnWholes<WholeOp::Prod>(in, version, run, *record);
+  goto* nextLine();
+AssignDiv:
+  AssignOnWholes<WholeOp::Div>(in, version, run, *record);
+  goto* nextLine();
+AssignEqual:
+  AssignOnWholes<WholeOp::Equal>(in, version, run, *record);
+  goto* nextLine();
+AssignGreater:
+  AssignOnWholes<WholeOp::Greater>(in, version, run, *record);
+  goto* nextLine();
+UntilSum:
+  UntilOnWholes<WholeOp::Sum>(in, version, run, *record, next);
+  goto* nextLine();
+UntilDiff:
+  UntilOnWholes<WholeOp::Diff>(in, version, run, *record, next);
+  goto* nextLine();
+UntilProd:
+  UntilOnWholes<WholeOp::Prod>(in, version, run, *record, next);
+  goto* nextLine();
+UntilDiv:
+  UntilOnWholes<WholeOp::Div>(in, version, run, *record, next);
+  goto* nextLine();
+UntilEqual:
+  UntilOnWholes<WholeOp::Equal>(in, version, run, *record, next);
+  goto* nextLine();
+UntilGreater:
+  UntilOnWholes<WholeOp::Greater>(in, version, run, *record, next);
+  goto* nextLine();
+EndOfRun:
+  run.nextLine = index;
 }
 
 }  // namespace
@@ -752,24 +980,12 @@ void TakeVersion(Interpreter& in) {
 void Start(Interpreter& in, std::string_view label) {
   LoadScript(in);
   TakeVersion(in);
-  const auto lines = static_cast<std::int32_t>(in.state.ScriptLines.size());
   RunState run;
   run.startLabel = std::string(label);
   run.running = label.empty();
   // Label lines match the start label without regard to case or its outer blanks.
   const std::string_view startLabel = TrimSpaces(run.startLabel);
-  ScriptVersion& version = Version(in);
-  while (run.nextLine < lines) {
-    const std::int32_t index = run.nextLine++;
-    in.state.CurrentLine = index;
-    if (in.watcher != nullptr) [[unlikely]] {
-      in.watcher->Before(in, index, run.running);
-      CarryOut(in, version, run, startLabel, index);
-      in.watcher->After(in, index);
-      continue;
-    }
-    CarryOut(in, version, run, startLabel, index);
-  }
+  RunLines(in, Version(in), run, startLabel);
 }
 
 void ButtonClick(Interpreter& in, Control& button) {

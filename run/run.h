@@ -70,8 +70,9 @@ struct RunState {
   std::array<LoopLevel, kLoopCapacity> loops{};
   int loopCount = 0;
   // The line after the one being carried out; past the last line once a run from the top
-  // meets a label line.
+  // meets a label line, which [endedAtLabel] then tells.
   std::int32_t nextLine = 0;
+  bool endedAtLabel = false;
   // The fields of the command line being carried out, kept from one command to the next.
   CommandArgs args;
   // The value of the right side of the assignment being carried out, kept likewise.
