@@ -3,8 +3,9 @@
 
 namespace zr {
 
-ScriptLineList::ScriptLineList(std::string text, std::vector<Span> spans)
-    : lines_(std::make_shared<const Lines>(Lines{std::move(text), std::move(spans)})) {}
+ScriptLineList::ScriptLineList(std::string text, std::vector<Span> spans, std::string stored)
+    : lines_(std::make_shared<const Lines>(
+          Lines{std::move(text), std::move(spans), std::move(stored)})) {}
 
 // The lines are cut from the text by fixed rules, so equal texts hold equal lines; a list
 // without a text has no lines, as has only an empty text.

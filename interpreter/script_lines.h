@@ -20,8 +20,9 @@ class ScriptLineList {
   };
 
   ScriptLineList() = default;
-  // The lines of [text] that [spans] mark out, in order.
-  ScriptLineList(std::string text, std::vector<Span> spans);
+  // The lines of [text] that [spans] mark out, in order; [stored], for a text stored
+  // scrambled, the bytes as they were stored.
+  ScriptLineList(std::string text, std::vector<Span> spans, std::string stored = {});
 
   std::size_t size() const { return lines_ ? lines_->spans.size() : 0; }
   bool empty() const { return size() == 0; }
@@ -33,6 +34,8 @@ class ScriptLineList {
   void clear() { lines_.reset(); }
   // The whole text that the lines are parts of.
   std::string_view Text() const { return lines_ ? std::string_view(lines_->text) : ""; }
+  // The bytes of a text stored scrambled, as they were stored; empty for a plain one.
+  std::string_view Stored() const { return lines_ ? std::string_view(lines_->stored) : ""; }
   // Whether [other] holds the same lines (with the same breaks between them, which do not
   // count for the lines but make their text the same).
   bool SameText(const ScriptLineList& other) const;
@@ -45,6 +48,7 @@ class ScriptLineList {
   struct Lines {
     std::string text;
     std::vector<Span> spans;
+    std::string stored;
   };
   std::shared_ptr<const Lines> lines_;
 };

@@ -115,10 +115,17 @@ ScriptLineList LinesOf(std::string bytes, const std::array<unsigned char, 256>& 
   const size_t nul = bytes.find('\0');
   if (nul != std::string::npos) bytes.resize(nul);
   if (bytes.size() >= UINT32_MAX) throw PlatformError("Out of memory");
-  if (&table != &kNoChange) TurnBack(bytes, table);
   // The lines are cut from the text by fixed rules: the same text as the last run's has the
-  // same lines, which are taken as they were cut then.
-  if (!last.empty() && last.Text() == bytes) return last;
+  // same lines, which are taken as they were cut then. A scrambled text is the same when its
+  // stored bytes are, which are compared before anything is turned back.
+  std::string stored;
+  if (&table != &kNoChange) {
+    if (!last.empty() && last.Stored() == bytes) return last;
+    stored = bytes;
+    TurnBack(bytes, table);
+  } else if (!last.empty() && last.Text() == bytes) {
+    return last;
+  }
   std::vector<ScriptLineList::Span> spans;
   spans.reserve(bytes.size() / 16 + 1);
   const char* const text = bytes.data();
@@ -130,7 +137,7 @@ ScriptLineList LinesOf(std::string bytes, const std::array<unsigned char, 256>& 
     begin = end + (text[end] == '\r' && end + 1 < size && text[end + 1] == '\n' ? 2 : 1);
   }
   if (spans.capacity() > spans.size() + spans.size() / 8) spans.shrink_to_fit();
-  return ScriptLineList(std::move(bytes), std::move(spans));
+  return ScriptLineList(std::move(bytes), std::move(spans), std::move(stored));
 }
 }  // namespace
 
