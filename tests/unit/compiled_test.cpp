@@ -139,9 +139,16 @@ class Session {
     return out_.str() + outcome;
   }
 
+  // The setup lines, then [line] run twice in a loop; told as Run tells it. An error is
+  // reported on [line], the third line after the setup.
+  std::string RunTwice(const std::string& line, const std::string& show) {
+    return Run({"%I = 0", "repeat", line, "%I = @sum(%I, 1)", "until @equal(%I, 2)"}, show);
+  }
+
   // The setup lines, then [expression] by the reference, as the right side of the line after
-  // them, assigned to [name]; told as Run tells it.
-  std::string Reference(const std::string& name, const std::string& expression) {
+  // them, assigned to [name]; told as Run tells it. With [times] 2, the expression is worked
+  // out and assigned twice, on the line where RunTwice has it.
+  std::string Reference(const std::string& name, const std::string& expression, int times = 1) {
     dir_.Write("s.zr", [] {
       std::string script;
       for (const std::string& line : kSetup) script += line + "\r\n";
@@ -149,10 +156,12 @@ class Session {
     }());
     Start(in_, "");
     std::string outcome;
-    in_.state.CurrentLine = static_cast<std::int32_t>(kSetup.size());
+    in_.state.CurrentLine = static_cast<std::int32_t>(kSetup.size()) + (times == 1 ? 0 : 2);
     try {
-      const std::string value = ReferenceEvaluate(in_, expression);
-      AssignVariable(in_, name, value);
+      for (int time = 0; time < times; ++time) {
+        const std::string value = ReferenceEvaluate(in_, expression);
+        AssignVariable(in_, name, value);
+      }
       outcome = "value [" + GetVariable(in_, name) + "]";
     } catch (const ScriptError& error) {
       outcome = "error " + error.Message() + " on " + std::to_string(error.Line());
@@ -175,11 +184,16 @@ class Session {
   Interpreter in_;
 };
 
-// [expression] as the right side of an assignment to Z, compiled and by the reference.
+// [expression] as the right side of an assignment to Z, compiled and by the reference: once,
+// and twice, where the second time the line runs in the form its first run gave it (a call
+// worked out on whole numbers among them).
 void ExpectSame(const std::string& expression) {
   const std::string compiled = Session().Run({"%Z = " + expression}, "Z");
   const std::string reference = Session().Reference("Z", expression);
   EXPECT_EQ(compiled, reference) << "expression: " << expression;
+  const std::string again = Session().RunTwice("%Z = " + expression, "Z");
+  const std::string referenceAgain = Session().Reference("Z", expression, 2);
+  EXPECT_EQ(again, referenceAgain) << "expression, run twice: " << expression;
 }
 
 TEST(CompiledEvaluation, GivesWhatTheTextualScanGives) {
@@ -541,6 +555,72 @@ TEST(CompiledLines, WholeNumberArithmeticRunsAgainAsItRanFirst) {
     }
     EXPECT_EQ(test::Transcript(loop), expected) << loop;
     if (HasFailure()) break;
+  }
+}
+
+// The arguments of three passes of a loop, for each of the six operations on whole numbers,
+// chosen so that only that operation gives -1, -1 and then -10.
+struct WholePasses {
+  const char* function;
+  std::array<std::pair<int, int>, 3> passes;
+};
+constexpr WholePasses kWholePasses[] = {
+    {"@sum", {{{0, -1}, {-3, 2}, {-12, 2}}}}, {"@diff", {{{0, 1}, {2, 3}, {-8, 2}}}},
+    {"@prod", {{{1, -1}, {-1, 1}, {-2, 5}}}}, {"@div", {{{-1, 1}, {1, -1}, {-20, 2}}}},
+    {"@equal", {{{1, 2}, {2, 3}, {4, 4}}}},   {"@greater", {{{1, 2}, {2, 3}, {5, 4}}}},
+};
+
+// A loop counting its passes in %J that gives V and W the arguments of [c]'s passes, with
+// [body] after that.
+std::string PassesLoop(const WholePasses& c, const std::string& body, const std::string& until) {
+  std::string script = "%J = 0\nrepeat\n%J = @sum(%J, 1)\n";
+  for (size_t pass = 0; pass < c.passes.size(); ++pass)
+    script += "if @equal(%J, " + std::to_string(pass + 1) +
+              ")\n%V = " + std::to_string(c.passes[pass].first) +
+              "\n%W = " + std::to_string(c.passes[pass].second) + "\nend\n";
+  return script + "if @equal(%J, 4)\nexit\nend\n" + body + "until " + until + "\n";
+}
+
+// An "until" or an "if" whose condition is a call worked out on whole numbers runs as the
+// call's number says from its second pass on: the loop goes on at -1 and ends at -10 (the
+// "until" after it then finds no loop open), the block runs at -10 and not at -1.
+TEST(CompiledLines, ConditionsOnWholeNumbersRunAsTheCallDoes) {
+  for (const WholePasses& c : kWholePasses) {
+    const std::string condition = std::string(c.function) + "(%V, %W)";
+    EXPECT_EQ(test::Transcript(PassesLoop(c, "", condition) + "info done %J\nuntil -10\n"),
+              "info: done 3\nerror: ERROR - Until without repeat\\r\\nLine: 21\nexit: 0\n")
+        << c.function;
+    EXPECT_EQ(test::Transcript(
+                  PassesLoop(c, "if " + condition + "\ninfo yes %J\nend\n", "@equal(%J, 3)")),
+              "info: yes 3\nexit: 0\n")
+        << c.function;
+  }
+}
+
+// An "until" on whole numbers whose variable stops holding a whole number goes the ordinary
+// way, errors and division by zero included, on the "until" line; a number other than the
+// two truth values leaves the loop's level open.
+TEST(CompiledLines, UntilOnWholeNumbersFallsBackAsTheCallDoes) {
+  const struct {
+    const char* until;
+    const char* transcript;
+  } cases[] = {
+      {"@sum(%J, -2)", "info: 1\ninfo: 2\ninfo: done 2 -1\nexit: 0\n"},
+      {"@diff(%J, 11)", "info: 1\ninfo: done 1 0\nexit: 0\n"},
+      {"@div(-1, %K)", "info: 1\napplication-error: Division by zero\nexit: 1\n"},
+      {"@equal(%J, %L)", "info: 1\ninfo: 2\ninfo: 3\ninfo: done 3 -2\nexit: 0\n"},
+      {"@sum(%M, -2)",
+       "info: 1\ninfo: 2\nerror: ERROR - @SUM requires numeric parameters\\r\\nLine: 13\n"
+       "exit: 0\n"},
+  };
+  for (const auto& c : cases) {
+    // J counts the passes from 1 and K down from 0; from the second pass on, L is 3 as a
+    // text with a blank before it, not as its digits, and M is a text.
+    const std::string script = std::string("%J = 0\n%K = 1\n%L = 3\n%M = 1\nrepeat\n") +
+                               "%J = @sum(%J, 1)\ninfo %J\n%K = @diff(%K, 1)\n" +
+                               "if @equal(%J, 2)\n%L = \" 3\"\n%M = x\nend\nuntil " + c.until +
+                               "\ninfo done %J %K\n";
+    EXPECT_EQ(test::Transcript(script), c.transcript) << c.until;
   }
 }
 
