@@ -449,12 +449,6 @@ std::array<std::string_view, 2> SidesOf(std::string_view line) {
   return {TrimSpaces(sides[0]), TrimSpaces(sides[1])};
 }
 
-// The name of assignment line [line]: its left side after the "%".
-std::string_view NameOf(std::string_view line) {
-  const std::string_view left = SidesOf(line)[0];
-  return left.empty() ? left : left.substr(1);
-}
-
 // Works out what stored line [index] is.
 [[gnu::noinline]] void Classify(ScriptVersion& version, std::int32_t index) {
   LineRecord& record = version.records[static_cast<size_t>(index)];
@@ -498,12 +492,13 @@ const LineRecord& RecordOf(Interpreter& in, std::int32_t index) {
 // slot.
 [[gnu::noinline]] void AssignInFull(Interpreter& in, ScriptVersion& version, RunState& run,
                                     LineRecord& record, std::int32_t index) {
-  const std::string_view line = LineAt(version, index);
+  const std::array<std::string_view, 2> sides = SidesOf(LineAt(version, index));
   if (record.kind == LineKind::Assignment) {
-    record.expression = version.expressions.Compile(SidesOf(line)[1]);
+    record.expression = version.expressions.Compile(sides[1]);
     record.kind = LineKind::AssignByName;
   }
-  const std::string_view name = NameOf(line);
+  // The name follows the "%".
+  const std::string_view name = sides[0].empty() ? sides[0] : sides[0].substr(1);
   const bool oneByte = name.size() == 1 && name[0] != ' ';
   char first = 0;
   if (oneByte && version.expressions.PieceCount(record.expression) > 1 &&
