@@ -1,13 +1,15 @@
 """What zr's benchmarks share: contestants run side by side at several sizes, interleaved,
 their costs with the empty size subtracted, the ratios of zr to its peers and the growth
-factor per doubling of the size.
+factor per doubling of the size, and beside the times the instructions each takes.
 
 Every benchmark takes the same arguments:
-    BENCH [BUILD_DIR] [--runs N] [--instructions] [--baseline DIR] [--quick]
+    BENCH [BUILD_DIR] [--runs N] [--instructions] [--no-instructions] [--baseline DIR] [--quick]
 BUILD_DIR holds zrtool and zr (default: build). --baseline DIR adds the zr of another build
 as the contestant "zr (DIR)", so that two versions are measured in the same runs.
---instructions counts instructions under valgrind (callgrind) instead of timing, one run
-each: repeatable on a busy machine. --quick measures fewer sizes with fewer runs.
+Beside the times, each contestant's instructions are counted under valgrind (callgrind, one
+run at one size and one at size 0), when valgrind is installed: a count is repeatable on a
+busy machine where times are not. --instructions counts only, --no-instructions times only.
+--quick measures fewer sizes with fewer runs.
 Other work on the machine only ever adds time, so the fastest run is the measure; the
 median is shown beside it. Pin to one core with taskset -c N for steadier figures.
 """
@@ -38,12 +40,14 @@ class Bench:
         parser.add_argument("build", nargs="?", default="build")
         parser.add_argument("--runs", type=int, default=int(os.environ.get("RUNS", "5")))
         parser.add_argument("--instructions", action="store_true")
+        parser.add_argument("--no-instructions", action="store_true")
         parser.add_argument("--baseline", default=os.environ.get("ZR_BASELINE"))
         parser.add_argument("--quick", action="store_true")
         self.args = parser.parse_args()
         # The peers and the tools of the measures, installed when missing.
         here = os.path.dirname(os.path.abspath(__file__))
-        packages = ["tcl", "regina-rexx", "time"] + (["valgrind"] if self.args.instructions else [])
+        packages = ["tcl", "regina-rexx", "lua5.4", "time"] + \
+            ([] if self.args.no_instructions else ["valgrind"])
         subprocess.run(["bash", os.path.join(here, "..", "tools", "install-missing.sh")] + packages,
                        check=False)
         self.build = self.args.build
@@ -54,10 +58,14 @@ class Bench:
         for _, directory in self.versions:
             if not os.path.exists(os.path.join(directory, "zrtool")):
                 sys.exit(f"no {directory}/zrtool: build first (bash build.sh test)")
-        if self.args.instructions and shutil.which("valgrind") is None:
+        if self.args.instructions and not have("valgrind"):
             sys.exit("--instructions needs valgrind (Debian package valgrind)")
-        self.runs = 1 if self.args.instructions else self.args.runs
-        self.unit = "instructions" if self.args.instructions else "s"
+        # Whether instructions are counted beside the times, and whether times are taken.
+        self.counting = not self.args.no_instructions and have("valgrind")
+        self.timing = not self.args.instructions
+        if not self.counting and not self.args.no_instructions:
+            print("no valgrind: the instructions are left out (Debian package valgrind)")
+        self.runs = self.args.runs
 
     def __del__(self):
         shutil.rmtree(getattr(self, "work", ""), ignore_errors=True)
@@ -80,28 +88,33 @@ class Bench:
         return self.zr_versions(lambda name, d: Contestant(
             name, lambda s, d=d: [tool(d), "test", self.path(script(s))]))
 
-    def compare(self, title, zrs, peers, sizes, per_unit, unit_name, targets=None, more=None):
-        """Measures [zrs] and [peers] together and prints their table, each zr's ratio to
-        each peer (against [targets] by the peer's name), [more](zr, peer, costs) for any
-        further ratios, each zr's growth per doubling, and the first zr's ratio to the
-        second (a baseline). Gives the costs."""
+    def compare(self, title, zrs, peers, sizes, per_unit, unit_name, targets=None, more=None,
+                count_size=None, count=True):
+        """Measures [zrs] and [peers] together and prints their table (times, and the
+        instructions of one run at [count_size], the first size by default), each zr's ratio
+        to each peer (against [targets] by the peer's name, in time and in instructions),
+        [more](zr, peer, costs) for any further ratios, each zr's growth per doubling, and
+        the first zr's ratio to the second (a baseline). [count] False leaves the instructions
+        to the caller. Gives the costs."""
         everyone = zrs + peers
-        costs = self.measure(everyone, sizes)
-        self.table(title, everyone, sizes, costs, per_unit, unit_name)
+        costs = self.measure(everyone, sizes) if self.timing else None
+        count_size = count_size or sizes[0]
+        counts = self.count(everyone, count_size) if self.counting and count else None
+        self.table(title, everyone, sizes, costs, per_unit, unit_name, counts, count_size)
         for z in zrs:
             for p in peers:
-                self.ratios(z, p, sizes, costs, (targets or {}).get(p.name))
-                if more:
+                self.ratios(z, p, sizes, costs, (targets or {}).get(p.name), counts)
+                if more and costs:
                     more(z, p, costs)
-            if len(sizes) > 1:
+            if len(sizes) > 1 and costs:
                 self.growth(z, sizes, costs)
         if len(zrs) > 1:
-            self.ratios(zrs[0], zrs[1], sizes, costs)
+            self.ratios(zrs[0], zrs[1], sizes, costs, None, counts)
         return costs
 
-    def once(self, command, env=None):
+    def once(self, command, env=None, instructions=False):
         """The cost of one run of [command]: seconds of wall time, or instructions."""
-        if self.args.instructions:
+        if instructions:
             command = ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + command
         start = time.perf_counter()
         done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -113,14 +126,14 @@ class Bench:
             why = failed.group(0).decode(errors="replace") if failed else \
                 done.stderr.decode(errors="replace")[-2000:]
             sys.exit(f"failed: {' '.join(command)}:\n{why}")
-        if self.args.instructions:
+        if instructions:
             found = re.search(rb"Collected : (\d+)", done.stderr)
             return float(found.group(1))
         return elapsed
 
     def measure(self, contestants, sizes):
         """Runs every contestant at size 0 and at each of [sizes], interleaved; gives
-        {(name, size): (fastest, median)} of the costs with size 0 subtracted."""
+        {(name, size): (fastest, median)} of the times with size 0 subtracted."""
         samples = {(c.name, s): [] for c in contestants for s in [0] + sizes}
         for _ in range(self.runs):
             for s in [0] + sizes:
@@ -136,38 +149,52 @@ class Bench:
                                           1e-9) / c.scale)
         return costs
 
-    def figure(self, value, per):
-        if self.args.instructions:
-            return f"{value / per:10.0f}"
-        return f"{value / per * 1e6:10.3f}"
+    def count(self, contestants, size):
+        """The instructions of every contestant at [size] with those at size 0 subtracted,
+        one run each under callgrind: {name: instructions}."""
+        counts = {}
+        for c in contestants:
+            full = self.once(c.command(size), c.env, instructions=True)
+            empty = self.once(c.command(0), c.env, instructions=True)
+            counts[c.name] = max(full - empty, 1.0) / c.scale
+        return counts
 
-    def table(self, title, contestants, sizes, costs, per_unit, unit_name):
-        """Prints the cost per unit of each contestant at each size, fastest / median."""
-        what = "instructions" if self.args.instructions else "us"
-        how = "one run under callgrind" if self.args.instructions else \
-            f"fastest / median of {self.runs} interleaved runs"
-        print(f"{title}: {what} per {unit_name}, size 0 subtracted, {how}")
+    def table(self, title, contestants, sizes, costs, per_unit, unit_name, counts=None,
+              count_size=None):
+        """Prints the time per unit of each contestant at each size, fastest / median, and
+        its instructions per unit at [count_size]."""
+        how = []
+        if costs:
+            how.append(f"us, fastest / median of {self.runs} interleaved runs")
+        if counts:
+            how.append(f"instructions at {count_size} (callgrind, one run)")
+        print(f"{title}: per {unit_name}, size 0 subtracted; " + "; ".join(how))
         for c in contestants:
             cells = []
-            for s in sizes:
-                fastest, median = costs[(c.name, s)]
-                per = per_unit(s)
-                cell = self.figure(fastest, per).strip()
-                if not self.args.instructions:
-                    cell += " / " + self.figure(median, per).strip()
-                cells.append(f"{s}: {cell}")
+            if costs:
+                for s in sizes:
+                    fastest, median = costs[(c.name, s)]
+                    per = per_unit(s)
+                    cells.append(f"{s}: {fastest / per * 1e6:.4g} / {median / per * 1e6:.4g}")
+            if counts:
+                cells.append(f"instructions {counts[c.name] / per_unit(count_size):.0f}")
             print(f"  {c.name:22} " + "   ".join(cells))
 
-    def ratios(self, zr, peer, sizes, costs, target=None):
-        """Prints zr/peer at each size (fastest and median); true when [target] is met at
-        every size by the fastest runs."""
+    def ratios(self, zr, peer, sizes, costs, target=None, counts=None):
+        """Prints zr/peer at each size (fastest and median times) and in instructions; true
+        when [target] is met by the fastest times at every size and by the instructions."""
         met = True
         cells = []
-        for s in sizes:
-            f = costs[(zr.name, s)][0] / costs[(peer.name, s)][0]
-            m = costs[(zr.name, s)][1] / costs[(peer.name, s)][1]
-            met = met and (target is None or f <= target)
-            cells.append(f"{s}: {f:.2f}" + ("" if self.args.instructions else f" / {m:.2f}"))
+        if costs:
+            for s in sizes:
+                f = costs[(zr.name, s)][0] / costs[(peer.name, s)][0]
+                m = costs[(zr.name, s)][1] / costs[(peer.name, s)][1]
+                met = met and (target is None or f <= target)
+                cells.append(f"{s}: {f:.2f} / {m:.2f}")
+        if counts:
+            i = counts[zr.name] / counts[peer.name]
+            met = met and (target is None or i <= target)
+            cells.append(f"instructions {i:.2f}")
         verdict = "" if target is None else \
             f"   (target <= {target}: {'met' if met else 'MISSED'})"
         print(f"  {zr.name} / {peer.name}: " + "   ".join(cells) + verdict)
@@ -189,7 +216,7 @@ class Bench:
 
 
 def peak_rss(command, env=None):
-    """The peak resident size of [command]'s own process in MiB, taken by GNU time, whose
+    """The peak resident size of [command]'s own process in bytes, taken by GNU time, whose
     child starts small (a child of this Python process would count Python's own size)."""
     if not os.path.exists("/usr/bin/time"):
         sys.exit("peak memory needs GNU time (Debian package time)")
@@ -197,7 +224,7 @@ def peak_rss(command, env=None):
                           stderr=subprocess.PIPE, text=True, env=env)
     if done.returncode != 0:
         sys.exit(f"failed: {' '.join(command)}:\n{done.stderr[-2000:]}")
-    return int(done.stderr.strip().splitlines()[-1]) / 1024
+    return int(done.stderr.strip().splitlines()[-1]) * 1024
 
 
 def tool(directory):

@@ -6,7 +6,9 @@
 #   add        list lb,add,... in a repeat loop     (one item appended at a time)
 # Usage: bash bench/listbox.sh [BUILD_DIR]   (default build; RUNS=5 in the environment)
 # Each figure is the fastest of the runs of the packed runtime (ZR_EXIT_AFTER_SHOW=1), the
-# same script with N = 0 subtracted. Target: a growth factor of at most 2.2 per doubling.
+# same script with N = 0 subtracted, with the instructions per line at N = 20000 beside it
+# (callgrind, one run, when valgrind is installed). Target: a growth factor of at most 2.2 per
+# doubling.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -17,7 +19,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 python3 - "$build/zrtool" "$work" "$runs" <<'PY'
-import os, subprocess, sys, time
+import os, re, shutil, subprocess, sys, time
 tool, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ZR_EXIT_AFTER_SHOW="1")
 sizes = [20000, 40000, 80000]
@@ -50,6 +52,12 @@ def once(program):
         sys.exit("the packed runtime failed: " + done.stderr.decode(errors="replace"))
     return time.perf_counter() - start
 
+def instructions(program):
+    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                           program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                          timeout=1800)
+    return int(re.search(rb"Collected : (\d+)", done.stderr).group(1))
+
 cases = [(way, kind) for way in ("loadfile", "add") for kind in ("identical", "distinct")]
 programs = {(way, kind, n): (loadfile if way == "loadfile" else add)(kind, n)
             for way, kind in cases for n in [0] + sizes}
@@ -63,6 +71,11 @@ for way, kind in cases:
     cost = {n: max(min(samples[(way, kind, n)]) - empty, 1e-4) for n in sizes}
     figures = "   ".join(f"{n}: {cost[n] * 1000:7.1f} ms" for n in sizes)
     growth = max(cost[b] / cost[a] for a, b in zip(sizes, sizes[1:]))
+    counted = ""
+    if shutil.which("valgrind"):
+        n = sizes[0]
+        per = (instructions(programs[(way, kind, n)]) - instructions(programs[(way, kind, 0)])) / n
+        counted = f"   {per:.0f} instructions per line at {n}"
     print(f"  {way:8} {kind:9}  {figures}   growth per doubling {growth:.2f} "
-          f"(target <= 2.2: {'met' if growth <= 2.2 else 'MISSED'})")
+          f"(target <= 2.2: {'met' if growth <= 2.2 else 'MISSED'}){counted}")
 PY

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Benchmarks of zr that print figures: interpreter speed, start-up time, peak memory.
+"""Benchmarks of zr that print figures: interpreter speed, start-up time, peak memory, each
+time with its instructions beside it (callgrind, one run) when valgrind is installed.
 
     python3 bench/run.py [BUILD_DIR]     (default: build; run `bash build.sh test` first)
 """
 import os
+import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -24,6 +27,22 @@ def write(name, text):
     with open(path, "w", newline="") as f:
         f.write(text)
     return path
+
+
+def counted(command, env=None):
+    """The instructions of one run of [command] under callgrind, or None without valgrind."""
+    if shutil.which("valgrind") is None:
+        return None
+    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] +
+                          command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+    found = re.search(rb"Collected : (\d+)", done.stderr)
+    return int(found.group(1)) if found else None
+
+
+def instructions(command, env=None, per=1, unit="run"):
+    """The instructions of [command], as text to print beside its times."""
+    count = counted(command, env)
+    return "" if count is None else f"; {count / per:,.0f} instructions per {unit}"
 
 
 def timed(command, runs, env=None):
@@ -49,19 +68,22 @@ if not check.startswith(f"info: {loops} "):
 median, best = timed([tool, "test", loop], 3)
 lines = loops * 9
 print(f"interpreter: {lines} lines in {median*1000:.0f} ms median "
-      f"({lines/median/1e6:.2f} M lines/s, best {best*1000:.0f} ms)")
+      f"({lines/median/1e6:.2f} M lines/s, best {best*1000:.0f} ms)" +
+      instructions([tool, "test", loop], per=lines, unit="line"))
 
 # Start-up: the headless runner on a one-line script, and the windowed runtime offscreen.
 quick = write("quick.zr", "exit\n")
 median, best = timed([tool, "test", quick], 20)
-print(f"start-up (zrtool test, exit at once): {median*1000:.1f} ms median, best {best*1000:.1f} ms")
+print(f"start-up (zrtool test, exit at once): {median*1000:.1f} ms median, best {best*1000:.1f} ms" +
+      instructions([tool, "test", quick]))
 if os.path.exists(runtime):
     packed = os.path.join(work, "quick")
     subprocess.run([tool, "pack", quick, packed, "--no-relaunch"], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     median, best = timed([packed], 20, env)
-    print(f"start-up (zr offscreen, exit in first run): {median*1000:.1f} ms median, best {best*1000:.1f} ms")
+    print(f"start-up (zr offscreen, exit in first run): {median*1000:.1f} ms median, best "
+          f"{best*1000:.1f} ms" + instructions([packed], env))
 
 # Memory: the peak resident size of the runner's own process on the loop script. It is
 # taken by GNU time, whose child starts small: a child of this Python process would count
@@ -77,4 +99,5 @@ else:
 # A large script: 20000 lines reloaded and unscrambled at every run.
 big = write("big.zr", "rem filler line of a large script, read and split at every run\n" * 20000 + "exit\n")
 median, _ = timed([tool, "test", big], 5)
-print(f"load of a 20000-line script: {median*1000:.1f} ms median")
+print(f"load of a 20000-line script: {median*1000:.1f} ms median" +
+      instructions([tool, "test", big], per=20000, unit="line"))

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Start-up benchmark: the packed demo against a minimal Qt program and wish, offscreen and
-# under Xvfb. Prints median and min wall time and median peak RSS, and zr's targets.
+# under Xvfb. Prints median and min wall time, median peak RSS and the instructions of one run
+# (callgrind), and zr's targets, judged on the median of the ratios of interleaved pairs.
 #   bash bench/startup.sh [BUILD_DIR]   (default build; RUNS=N runs each, default 20)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build}
 runs=${RUNS:-20}
-packages=(xvfb xauth tk)
+packages=(xvfb xauth tk valgrind)
 
 install_missing() { bash tools/install-missing.sh "${packages[@]}"; }
 

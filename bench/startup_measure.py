@@ -5,11 +5,16 @@
 
 The first program is zr, the second the minimal Qt program and an optional third wish. Each
 runs once to warm up, then N times, the programs taking turns. A run is timed from its start
-to its exit; its peak RSS is its own (not its children's). Exits with 1 if any run failed.
+to its exit; its peak RSS is its own (not its children's). The targets are judged on the
+median of the ratios of the runs that took turns, pair by pair, so that a verdict does not
+turn on the one fastest run of each. Beside the times, each program's instructions (one
+run under callgrind, when valgrind is installed). Exits with 1 if any run failed.
 """
 import argparse
 import os
+import re
 import shlex
+import shutil
 import statistics
 import subprocess
 import sys
@@ -46,6 +51,17 @@ def run_once(name, command):
     return elapsed * 1000.0, usage.ru_maxrss / 1024.0
 
 
+def instructions(command):
+    """The instructions of one run of [command] under callgrind, or None."""
+    if shutil.which("valgrind") is None:
+        return None
+    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] +
+                          command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, timeout=600)
+    found = re.search(rb"Collected : (\d+)", done.stderr)
+    return int(found.group(1)) if found and done.returncode == 0 else None
+
+
 def verdict(ok):
     return "met" if ok else "MISSED"
 
@@ -72,25 +88,33 @@ def main():
         print(f"{args.title}: {failure}", flush=True)
         return 1
 
+    counts = {name: instructions(command) for name, command in programs}
     print(f"{args.title}: {args.runs} runs each, interleaved")
-    print(f"  {'program':<12} {'median ms':>10} {'min ms':>8} {'median RSS MiB':>15}")
+    print(f"  {'program':<12} {'median ms':>10} {'min ms':>8} {'median RSS MiB':>15} {'instructions':>14}")
     med = {name: statistics.median(times[name]) for name in times}
     rss = {name: statistics.median(peaks[name]) for name in peaks}
     for name, _ in programs:
-        print(f"  {name:<12} {med[name]:>10.1f} {min(times[name]):>8.1f} {rss[name]:>15.1f}")
+        count = f"{counts[name]:>14,}" if counts[name] is not None else f"{'-':>14}"
+        print(f"  {name:<12} {med[name]:>10.1f} {min(times[name]):>8.1f} {rss[name]:>15.1f} {count}")
     names = [name for name, _ in programs]
     zr, qt = names[0], names[1]
-    # Other work on the machine only ever adds time: the targets are judged on the fastest
-    # runs; the ratio of the medians is shown beside it.
-    fast = {name: min(times[name]) for name in times}
-    ratio = fast[zr] / fast[qt]
-    print(f"  time {zr} / {qt}: {ratio:.2f} fastest, {med[zr] / med[qt]:.2f} median"
-          f"  (target <= {TIME_LIMIT:.2f}: {verdict(ratio <= TIME_LIMIT)})")
+
+    # Other work on the machine comes and goes between runs: the targets are judged on the
+    # median of the ratios of the runs that took turns; the ratios of the fastest runs and of
+    # the instructions are shown beside it.
+    def judged(other, limit, below):
+        pairs = statistics.median(z / o for z, o in zip(times[zr], times[other]))
+        fast = min(times[zr]) / min(times[other])
+        ok = pairs < limit if below else pairs <= limit
+        count = ""
+        if counts[zr] is not None and counts[other] is not None:
+            count = f", {counts[zr] / counts[other]:.2f} in instructions"
+        print(f"  time {zr} / {other}: {pairs:.2f} median of pairs, {fast:.2f} fastest{count}"
+              f"  (target {'<' if below else '<='} {limit:.2f}: {verdict(ok)})")
+
+    judged(qt, TIME_LIMIT, False)
     if len(names) > 2:
-        wish = names[2]
-        ratio = fast[zr] / fast[wish]
-        print(f"  time {zr} / {wish}: {ratio:.2f} fastest, {med[zr] / med[wish]:.2f} median"
-              f"  (target < 1.00: {verdict(ratio < 1.0)})")
+        judged(names[2], 1.0, True)
     else:
         print(f"  time {zr} / wish: not measured here")
     diff = rss[zr] - rss[qt]
