@@ -24,8 +24,8 @@ class ArgumentStore {
   ArgumentStore(const ArgumentStore&) = delete;
   ArgumentStore& operator=(const ArgumentStore&) = delete;
 
-  // The Call or WholeCall [call]: its arguments evaluated in their order, then the row's
-  // checks, conversions and routine.
+  // The call [call] (IsCall of its kind): its arguments evaluated in their order, then the
+  // row's checks, conversions and routine.
   void EvaluateCall(Interpreter& in, const Piece& call, Value& out) {
     Piece* const args = call.ArgumentCount() == 0 ? nullptr : &arguments_[call.FirstArgument()];
     evaluators_[call.Row()](in, *this, args, out);
