@@ -216,7 +216,7 @@ class Bench:
 
 
 def peak_rss(command, env=None):
-    """The peak resident size of [command]'s own process in bytes, taken by GNU time, whose
+    """The peak resident size of [command]'s own process in MiB, taken by GNU time, whose
     child starts small (a child of this Python process would count Python's own size)."""
     if not os.path.exists("/usr/bin/time"):
         sys.exit("peak memory needs GNU time (Debian package time)")
@@ -224,7 +224,7 @@ def peak_rss(command, env=None):
                           stderr=subprocess.PIPE, text=True, env=env)
     if done.returncode != 0:
         sys.exit(f"failed: {' '.join(command)}:\n{done.stderr[-2000:]}")
-    return int(done.stderr.strip().splitlines()[-1]) * 1024
+    return int(done.stderr.strip().splitlines()[-1]) / 1024
 
 
 def tool(directory):

@@ -241,15 +241,14 @@ bench.write("million.zr", crlf(lines))
 
 
 print(f"peak memory on {million} lines of '{lines[2]}', run through, then clicked once")
-mib = 1024 * 1024
 for name, d in bench.versions:
-    test = peak_rss([tool(d), "test", bench.path("million.zr"), "--click", "b"]) / mib
+    test = peak_rss([tool(d), "test", bench.path("million.zr"), "--click", "b"])
     line = f"  {name:22} zrtool test {test:6.1f} MiB"
     if os.path.exists(os.path.join(d, "zr")):
         program = bench.path(f"million-{abs(hash(d))}")
         subprocess.run([tool(d), "pack", bench.path("million.zr"), program, "--no-relaunch"],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ZR_EXIT_AFTER_SHOW="1")
-        packed_peak = peak_rss([program], env) / mib
+        packed_peak = peak_rss([program], env)
         line += f"   packed runtime (first run, offscreen) {packed_peak:6.1f} MiB"
     print(line + "   (target < 150 MB = 143 MiB)")

@@ -51,17 +51,21 @@ print(f"bytes kept per line beyond its text, {million} distinct lines of each ki
       f"(peak memory less that of a one-line script); per line of a run at {counted} lines: the "
       f"time (fastest of {bench.runs}) and the instructions (callgrind)")
 worst = {}
-python_base = peak_rss(["python3", keep, python_one])
+def peak(command):
+    return peak_rss(command) * 1024 * 1024
+
+
+python_base = peak(["python3", keep, python_one])
 for kind, (lines, label) in kinds(million).items():
     path, size = written(f"{kind}.zr".replace(" ", "_"), lines)
     cells = []
     for name, d in bench.versions:
         command = [tool(d), "test", path] + (["--click", label] if label else [])
-        base = peak_rss([tool(d), "test", one])
-        kept = (peak_rss(command) - base) / len(lines) - size / len(lines)
+        base = peak([tool(d), "test", one])
+        kept = (peak(command) - base) / len(lines) - size / len(lines)
         worst[name] = max(worst.get(name, 0), kept)
         cells.append(f"{name} {kept:5.1f}")
-    python = (peak_rss(["python3", keep, path]) - python_base) / len(lines) - size / len(lines)
+    python = (peak(["python3", keep, path]) - python_base) / len(lines) - size / len(lines)
     cells.append(f"python3 {python:5.1f}")
     timed = ""
     if bench.timing or bench.counting:

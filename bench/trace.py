@@ -5,17 +5,20 @@ without --timeout and --trace), with --timeout (the clock read at every line), a
 --trace to the null device (each line written with what it changed; a hundredth of the
 iterations). With --baseline DIR the zr of another build runs the plain loop in the same
 runs: the plain run's cost is to be the baseline's.
-    python3 bench/trace.py [BUILD_DIR] [--runs N] [--instructions] [--baseline DIR] [--quick]
-N = 1000000 and 2000000 (200000 under --instructions; N= in the environment changes it).
+    python3 bench/trace.py [BUILD_DIR] [--runs N] [--instructions] [--no-instructions]
+                           [--baseline DIR] [--quick]
+N = 1000000 and 2000000 (N= in the environment changes it); the instructions are counted at
+N / 10.
 """
 import os
 
 from benchlib import Bench, Contestant, crlf, tool
 
 bench = Bench(__doc__)
-n = int(os.environ.get("N", "200000" if bench.args.instructions else "1000000"))
+n = int(os.environ.get("N", "1000000"))
 sizes = [n] if bench.args.quick else [n, 2 * n]
-for size in {0} | set(sizes) | {s // 100 for s in sizes}:
+count_size = max(n // 10, 100)
+for size in {0, count_size, count_size // 100} | set(sizes) | {s // 100 for s in sizes}:
     bench.write(f"loop{size}.zr", crlf([f"%N = {size}", "%I = 0", "if @greater(%N, 0)",
                                         "  repeat", "    %I = @sum(%I, 1)",
                                         "  until @equal(%I, %N)", "end"]))
@@ -30,10 +33,11 @@ build = bench.build
 timeout = Contestant("zr --timeout", loop(build, "--timeout", "100000"))
 trace = Contestant("zr --trace", loop(build, "--trace=" + os.devnull, part=100), scale=0.01)
 everyone = plain + [timeout, trace]
-costs = bench.measure(everyone, sizes)
+costs = bench.measure(everyone, sizes) if bench.timing else None
+counts = bench.count(everyone, count_size) if bench.counting else None
 bench.table("counting loop under the line watcher", everyone, sizes, costs, lambda s: s,
-            "iteration")
+            "iteration", counts, count_size)
 for watched in (timeout, trace):
-    bench.ratios(watched, plain[0], sizes, costs)
+    bench.ratios(watched, plain[0], sizes, costs, counts=counts)
 if len(plain) > 1:
-    bench.ratios(plain[0], plain[1], sizes, costs)
+    bench.ratios(plain[0], plain[1], sizes, costs, counts=counts)
