@@ -68,6 +68,8 @@ struct CommandRow {
 std::span<const CommandRow> CommandTable();
 // The row of command word [word], matched without regard to the case of A to Z, or nullptr.
 const CommandRow* FindCommand(std::string_view word);
+// The command word of the lines that create controls of [kind] ("listbox" for a list box).
+const char* KindWord(ControlKind kind);
 // The kind of control that a line of [row] creates, or nothing for a row that is no control
 // creation line.
 std::optional<ControlKind> ControlKindOf(const CommandRow& row);

@@ -288,9 +288,15 @@ constexpr CommandRow WithSubcommands(CommandRow row, int field,
   return row;
 }
 // Control lines are read by their own rules; nothing in them is evaluated.
-constexpr CommandRow ControlRow(std::string_view word, ControlKind kind) {
-  return Row(word, Rest, 0, 1, Steps(), ControlCreationLine, LineCheck::Control,
-             static_cast<int>(kind));
+// The word of each kind's control lines, in the order of ControlKind.
+constexpr const char* kKindWords[] = {"bitmap",  "button",   "check", "combo", "edit",
+                                      "listbox", "progress", "radio", "text"};
+static_assert(std::size(kKindWords) == kControlKindCount, "one word per control kind");
+
+// The row of the lines that create controls of [kind].
+constexpr CommandRow ControlRow(ControlKind kind) {
+  return Row(kKindWords[static_cast<int>(kind)], Rest, 0, 1, Steps(), ControlCreationLine,
+             LineCheck::Control, static_cast<int>(kind));
 }
 
 // word, argument text, separator (0: the whole text), fields, preparation in order, handler,
@@ -331,15 +337,15 @@ constexpr CommandRow kCommands[] = {
     Row("title", Tail, 0, 1, Steps(Unquote(1), Evaluate(1)), TitleLine),
     Row("until", Rest, 0, 1, Steps(Trim(1), Evaluate(1)), UntilWord, LineCheck::LoopEnd),
     Row("warn", Tail, 0, 1, Steps(Unquote(1), Evaluate(1)), WarnLine),
-    ControlRow("bitmap", ControlKind::Bitmap),
-    ControlRow("button", ControlKind::Button),
-    ControlRow("check", ControlKind::Check),
-    ControlRow("combo", ControlKind::Combo),
-    ControlRow("edit", ControlKind::Edit),
-    ControlRow("listbox", ControlKind::ListBox),
-    ControlRow("progress", ControlKind::Progress),
-    ControlRow("radio", ControlKind::Radio),
-    ControlRow("text", ControlKind::Text),
+    ControlRow(ControlKind::Bitmap),
+    ControlRow(ControlKind::Button),
+    ControlRow(ControlKind::Check),
+    ControlRow(ControlKind::Combo),
+    ControlRow(ControlKind::Edit),
+    ControlRow(ControlKind::ListBox),
+    ControlRow(ControlKind::Progress),
+    ControlRow(ControlKind::Radio),
+    ControlRow(ControlKind::Text),
 };
 
 // Every row cuts at most kMaxFields fields and prepares only fields it cuts; its word is in
@@ -925,6 +931,8 @@ const CommandRow* FindCommand(std::string_view word) {
   const std::uint8_t row = FindRow(word);
   return row == kNoRow ? nullptr : &kCommands[row];
 }
+
+const char* KindWord(ControlKind kind) { return kKindWords[static_cast<int>(kind)]; }
 
 std::optional<ControlKind> ControlKindOf(const CommandRow& row) {
   if (row.check != LineCheck::Control) return std::nullopt;

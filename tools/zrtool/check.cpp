@@ -47,8 +47,6 @@ constexpr std::int32_t kStyleHeightAtMost = 32;
 // backslash.
 constexpr std::string_view kSlashes = "/\\";
 
-constexpr const char* kKindWords[] = {"bitmap",  "button",   "check", "combo", "edit",
-                                      "listbox", "progress", "radio", "text"};
 constexpr const char* kNumberFields[] = {"",      "",       "top",      "left",
                                          "width", "height", "progress", "state"};
 
@@ -472,7 +470,7 @@ void Checker::Survey(const LineShape& shape) {
 void Checker::SurveyControl(const LineShape& shape, ControlKind kind) {
   const std::string_view text = ControlLineFields(ArgumentText(*shape.row, shape.line, shape.head));
   const ControlLineLayout layout = LayoutOf(kind);
-  const std::string word = kKindWords[static_cast<int>(kind)];
+  const std::string word = KindWord(kind);
   std::array<std::string_view, 9> field{};  // 1 to 8
   SplitFields(text, ';', std::span(field).subspan(1));
   const int fieldCount = static_cast<int>(TallyFields(text, ';').fields);
@@ -596,7 +594,7 @@ void Checker::NameControls() {
   for (size_t i = 0; i < controls_.size(); ++i) {
     ControlLineInfo& info = controls_[i];
     if (!info.readable) continue;
-    const std::string word = kKindWords[static_cast<int>(info.kind)];
+    const std::string word = KindWord(info.kind);
     const std::string what = word + " " + Quoted(info.name);
     if (madeCount_[static_cast<int>(info.kind)] == kControlsPerKind) {
       Add(info.line, info.at, Severity::Error,
@@ -621,8 +619,8 @@ void Checker::NameControls() {
         const ControlLineInfo& other = controls_[first->second];
         Add(info.line, info.at, Severity::Error,
             what + ": a control of that name already stands on the window (" +
-                kKindWords[static_cast<int>(other.kind)] + " at line " +
-                std::to_string(other.line) + "; " + error.Message() + ")");
+                KindWord(other.kind) + " at line " + std::to_string(other.line) + "; " +
+                error.Message() + ")");
       } else {
         Add(info.line, info.at, Severity::Error,
             what + ": " + error.Message() +
@@ -991,7 +989,7 @@ void Checker::CheckDialog(std::string_view text, const PerField<std::string_view
     std::string message = "no control named " + Quoted(name) + " that \"dialog " + sub +
                           "\" reaches (" + Plain(row.notFound) + " " + Quoted(name) + " not found)";
     if (other != nullptr)
-      message += ": the " + std::string(kKindWords[static_cast<int>(other->kind)]) + " of line " +
+      message += ": the " + std::string(KindWord(other->kind)) + " of line " +
                  std::to_string(other->line) + " is of a kind it does not reach";
     Error(name, message);
   }
@@ -1311,7 +1309,7 @@ void Checker::CheckReads(const PieceView& call, const CallState& state) {
   std::string message = "no " + what + " named " + Quoted(target) + " that " + name + " reaches (" +
                         Plain(search->before) + Quoted(target) + std::string(search->after) + ")";
   if (other != nullptr)
-    message += ": the " + std::string(kKindWords[static_cast<int>(other->kind)]) + " of line " +
+    message += ": the " + std::string(KindWord(other->kind)) + " of line " +
                std::to_string(other->line) + " is of a kind it does not reach";
   Error(state.value[0]->empty() ? call.place : target, message);
 }
@@ -1469,8 +1467,8 @@ void Checker::Finish() {
           std::int64_t{b.top} + b.height <= height)
         continue;
       Add(control.line, control.boundsAt, Severity::Warning,
-          std::string(kKindWords[static_cast<int>(control.kind)]) + " " + Quoted(control.name) +
-              " (left " + std::to_string(b.left) + ", top " + std::to_string(b.top) + ", " +
+          std::string(KindWord(control.kind)) + " " + Quoted(control.name) + " (left " +
+              std::to_string(b.left) + ", top " + std::to_string(b.top) + ", " +
               std::to_string(b.width) + " by " + std::to_string(b.height) +
               ") reaches outside the client area of " + std::to_string(width) + " by " +
               std::to_string(height) + " pixels that \"dialog create\" gives at line " +
@@ -1490,10 +1488,9 @@ void Checker::Finish() {
     const auto [first, isNew] = mnemonics.try_emplace(*letter, &control);
     if (isNew || LowerAscii(first->second->name) == LowerAscii(control.name)) continue;
     Add(control.line, control.captionAt, Severity::Warning,
-        "the mnemonic \"&" + std::string(1, *letter) + "\" of " + kKindWords[static_cast<int>(k)] +
-            " " + Quoted(control.name) + " is also that of " +
-            kKindWords[static_cast<int>(first->second->kind)] + " " + Quoted(first->second->name) +
-            " (line " + std::to_string(first->second->line) + ")");
+        "the mnemonic \"&" + std::string(1, *letter) + "\" of " + KindWord(k) + " " +
+            Quoted(control.name) + " is also that of " + KindWord(first->second->kind) + " " +
+            Quoted(first->second->name) + " (line " + std::to_string(first->second->line) + ")");
   }
 
   // A "\%" before the name of a variable: it was meant as a reference, most likely.

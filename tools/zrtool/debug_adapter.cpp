@@ -22,6 +22,7 @@
 #include "platform/host.h"
 #include "platform/native/native.h"
 #include "platform/platform_error.h"
+#include "run/commands.h"
 #include "run/run.h"
 #include "tools/protocol/transport.h"
 #include "tools/zrtool/debug_protocol.h"
@@ -95,20 +96,17 @@ constexpr std::int64_t kPerControlRange = kControlKindCount * kControlsPerKind;
 // How often a running script looks for the client's requests (pause, breakpoints, the end).
 constexpr std::chrono::milliseconds kLookEvery{20};
 
-constexpr const char* kKindWords[] = {"bitmap",  "button",   "check", "combo", "edit",
-                                      "listbox", "progress", "radio", "text"};
-
 std::string Quoted(std::string_view text) { return "\"" + EscapeTranscript(text) + "\""; }
 
 std::string ShownName(const Control& control) {
   const std::string name = control.Name();
   if (!name.empty()) return name;
-  return std::string("(") + kKindWords[static_cast<int>(control.Kind())] + ")";
+  return std::string("(") + KindWord(control.Kind()) + ")";
 }
 
 // What a control shows first: its kind and its text, state or items.
 std::string Summary(const Control& c) {
-  std::string summary = kKindWords[static_cast<int>(c.Kind())];
+  std::string summary = KindWord(c.Kind());
   switch (c.Kind()) {
     case ControlKind::Progress: return summary + " " + std::to_string(c.Progress());
     case ControlKind::Bitmap: return summary + " " + Quoted(c.PictureFile());
@@ -710,7 +708,7 @@ bool Adapter::Children(std::int64_t reference, std::vector<dap::Variable>& out) 
     items(c.Items());
     return true;
   }
-  field("kind", kKindWords[kind]);
+  field("kind", KindWord(static_cast<ControlKind>(kind)));
   field("name", Quoted(c.Name()));
   const bool bitmap = c.Kind() == ControlKind::Bitmap;
   const bool progress = c.Kind() == ControlKind::Progress;

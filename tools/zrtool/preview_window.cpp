@@ -20,12 +20,6 @@ char kProgramName[] = "zrtool";
 char* kArguments[] = {kProgramName, nullptr};
 int kArgumentCount = 1;
 
-std::string_view KindWord(ControlKind kind) {
-  for (const CommandRow& row : CommandTable())
-    if (ControlKindOf(row) == kind) return row.word;
-  return {};
-}
-
 std::string WhereMade(const Control& control, const std::string& script) {
   return script + ":" + std::to_string(control.CreationLine());
 }

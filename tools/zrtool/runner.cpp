@@ -15,6 +15,7 @@
 #include "platform/host.h"
 #include "platform/native/native.h"
 #include "platform/platform_error.h"
+#include "run/commands.h"
 #include "run/program.h"
 #include "run/run.h"
 #include "tools/zrtool/observed_files.h"
@@ -60,9 +61,6 @@ std::optional<std::string> ParseOption(const std::vector<std::string>& words, si
   }
   return std::nullopt;
 }
-
-constexpr const char* kKindWords[] = {"bitmap",  "button",   "check", "combo", "edit",
-                                      "listbox", "progress", "radio", "text"};
 
 // The control on the window of one of [kinds] whose name matches [name], as FindControl
 // matches names (trimmed, without regard to case; an empty name matches nothing).
@@ -217,10 +215,10 @@ std::vector<std::string> DumpLines(Interpreter& in) {
       const Control& c = *in.state.controls.entries[k][i];
       const Bounds b = c.GetBounds();
       std::string line =
-          std::string(kKindWords[k]) + " " + c.Name() + ": visible=" + (c.Visible() ? "1" : "0") +
-          " enabled=" + (c.Enabled() ? "1" : "0") + " left=" + std::to_string(b.left) +
-          " top=" + std::to_string(b.top) + " width=" + std::to_string(b.width) +
-          " height=" + std::to_string(b.height);
+          std::string(KindWord(static_cast<ControlKind>(k))) + " " + c.Name() +
+          ": visible=" + (c.Visible() ? "1" : "0") + " enabled=" + (c.Enabled() ? "1" : "0") +
+          " left=" + std::to_string(b.left) + " top=" + std::to_string(b.top) +
+          " width=" + std::to_string(b.width) + " height=" + std::to_string(b.height);
       switch (static_cast<ControlKind>(k)) {
         case ControlKind::Button:
         case ControlKind::Text: line += " caption=" + Bracket(c.Caption()); break;

@@ -9,6 +9,7 @@
 #include "interpreter/text.h"
 #include "lists/list.h"
 #include "platform/headless/headless_toolkit.h"
+#include "run/commands.h"
 #include "run/run.h"
 
 namespace zr {
@@ -33,9 +34,6 @@ bool operator==(const Bounds& a, const Bounds& b) {
   return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
 }
 
-constexpr const char* kKindWords[] = {"bitmap",  "button",   "check", "combo", "edit",
-                                      "listbox", "progress", "radio", "text"};
-
 // What the trace saw of one control.
 struct ControlSeen {
   const Control* control = nullptr;
@@ -55,7 +53,7 @@ struct ControlSeen {
 std::string ShownName(const Control& control) {
   const std::string name = control.Name();
   if (!name.empty()) return name;
-  return std::string("(") + kKindWords[static_cast<int>(control.Kind())] + ")";
+  return std::string("(") + KindWord(control.Kind()) + ")";
 }
 
 ControlSeen Look(const Control& c) {
