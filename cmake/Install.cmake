@@ -1,17 +1,25 @@
 # Where `cmake --install` puts zr: the author's tool on the PATH, the runtime it copies and
-# the tool's part that draws with a toolkit in a directory of their own (a runtime started by name
-# from the PATH would look for its script in the PATH's directory), the runtime's debugging
-# information where debuggers look for it, the manual, the demo, the man pages and the shell
-# completion.
+# the tool's part that draws with a toolkit in a directory of their own (a runtime started by
+# name from the PATH would look for its script in the PATH's directory), the debugging
+# information where debuggers look for it by build ID, the manual, the examples, the man
+# pages and the shell completion. Three components, one Debian package each: zr (the
+# default), dbgsym (the debugging information) and windows (the Windows runtimes,
+# cmake/WindowsRuntimes.cmake).
 include(GNUInstallDirs)
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME zr)
 
 set(ZR_INSTALL_RUNTIME_DIR "${CMAKE_INSTALL_LIBEXECDIR}/zr")
+# The Windows runtimes are the same for every architecture of the host: no multiarch folder.
+set(ZR_INSTALL_WINDOWS_DIR "lib/zr/windows")
 
-# An installed zrtool finds the runtime by this path relative to its own directory, so the
-# installed tree works under any prefix and after being moved as a whole.
+# An installed zrtool finds the runtimes by these paths relative to its own directory, so
+# the installed tree works under any prefix and after being moved as a whole.
 file(RELATIVE_PATH ZR_INSTALLED_RUNTIME "${CMAKE_INSTALL_FULL_BINDIR}"
      "${CMAKE_INSTALL_FULL_LIBEXECDIR}/zr/zr")
-target_compile_definitions(zrtoollib PRIVATE ZR_INSTALLED_RUNTIME="${ZR_INSTALLED_RUNTIME}")
+file(RELATIVE_PATH ZR_INSTALLED_WINDOWS_RUNTIMES "${CMAKE_INSTALL_FULL_BINDIR}"
+     "${CMAKE_INSTALL_PREFIX}/${ZR_INSTALL_WINDOWS_DIR}")
+target_compile_definitions(zrtoollib PRIVATE ZR_INSTALLED_RUNTIME="${ZR_INSTALLED_RUNTIME}"
+                           ZR_INSTALLED_WINDOWS_RUNTIMES="${ZR_INSTALLED_WINDOWS_RUNTIMES}")
 # The part of zrtool that draws with a toolkit stands beside the runtime, found the same way.
 file(RELATIVE_PATH ZR_INSTALLED_DRAWING_TOOL "${CMAKE_INSTALL_FULL_BINDIR}"
      "${CMAKE_INSTALL_FULL_LIBEXECDIR}/zr/${ZR_DRAWING_TOOL}")
@@ -20,41 +28,100 @@ target_compile_definitions(zrtoollib PRIVATE
 
 install(TARGETS zrtool RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(TARGETS zr RUNTIME DESTINATION "${ZR_INSTALL_RUNTIME_DIR}")
+set(ZR_SHIPPED_PROGRAMS zr zrtool)
 if(TARGET ${ZR_DRAWING_TOOL})
   install(TARGETS ${ZR_DRAWING_TOOL} RUNTIME DESTINATION "${ZR_INSTALL_RUNTIME_DIR}")
+  list(APPEND ZR_SHIPPED_PROGRAMS ${ZR_DRAWING_TOOL})
 endif()
-# zr names zr.debug in its debug link; gdb looks for that name under its debug-file-directory
-# (/usr/lib/debug) followed by the runtime's own directory. The prefix is the one of the
-# install itself (CPack installs under /usr), hence the escaped variable.
-if(ZR_SPLIT_DEBUG)
-  if(IS_ABSOLUTE "${ZR_INSTALL_RUNTIME_DIR}")
-    set(debug_dir "lib/debug${ZR_INSTALL_RUNTIME_DIR}")
-  else()
-    set(debug_dir "lib/debug\${CMAKE_INSTALL_PREFIX}/${ZR_INSTALL_RUNTIME_DIR}")
-  endif()
-  install(FILES "$<TARGET_FILE:zr>.debug" DESTINATION "${debug_dir}")
+# gdb finds a program's debugging file as .build-id/XX/REST.debug under its
+# debug-file-directory (/usr/lib/debug) by the build ID inside the program.
+if(ZR_SPLIT_DEBUG AND NOT WIN32)
+  foreach(program ${ZR_SHIPPED_PROGRAMS})
+    install(DIRECTORY "${CMAKE_BINARY_DIR}/debug/${program}/" DESTINATION lib/debug
+            COMPONENT dbgsym FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  endforeach()
+  # Its documentation is zr's, as Debian links it for the debugging packages it makes.
+  file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/doc")
+  file(CREATE_LINK zr "${CMAKE_BINARY_DIR}/doc/zr-dbgsym" SYMBOLIC)
+  install(FILES "${CMAKE_BINARY_DIR}/doc/zr-dbgsym" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc"
+          COMPONENT dbgsym)
 endif()
 
-install(FILES README.md DESTINATION "${CMAKE_INSTALL_DOCDIR}")
-install(FILES docs/language.md docs/zrtool.md docs/packaging.md docs/platform.md docs/demo.png
-        docs/demo-windows.png DESTINATION "${CMAKE_INSTALL_DOCDIR}/docs")
-install(FILES examples/demo.zr examples/logo.bmp DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples")
+# The manual's pages, the pictures they show and the examples.
+set(ZR_MANUAL_PAGES
+    "${CMAKE_SOURCE_DIR}/docs/language.md" "${CMAKE_SOURCE_DIR}/docs/zrtool.md"
+    "${CMAKE_SOURCE_DIR}/docs/packaging.md" "${CMAKE_SOURCE_DIR}/docs/platform.md"
+    "${CMAKE_SOURCE_DIR}/docs/demo.png" "${CMAKE_SOURCE_DIR}/docs/demo-windows.png")
+file(GLOB ZR_EXAMPLE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/examples/*")
 
-# Man pages, with the version filled in and compressed as Debian keeps them.
-find_program(GZIP_EXECUTABLE gzip)
-foreach(page zrtool.1 zr.1)
-  set(page_file "${CMAKE_BINARY_DIR}/man/${page}")
-  configure_file("docs/man/${page}.in" "${page_file}" @ONLY)
-  if(GZIP_EXECUTABLE)
-    add_custom_command(OUTPUT "${page_file}.gz"
-      COMMAND ${GZIP_EXECUTABLE} -9 -n -k -f "${page_file}"
-      DEPENDS "${page_file}" VERBATIM)
-    string(APPEND page_file ".gz")
-  endif()
-  list(APPEND ZR_MAN_PAGES "${page_file}")
+if(WIN32)
+  return()
+endif()
+
+# The documentation as Debian keeps it: the texts compressed (gzip -9n, so that the same
+# text gives the same bytes), the copyright file and the pictures as they are, the changelog
+# made from CHANGELOG.md. Each package has a folder of its own under share/doc.
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+set(ZR_PACKAGE_REVISION 1 CACHE STRING "The Debian revision of the packages' version")
+set(ZR_PACKAGE_MAINTAINER "zr developers <zr@zr.invalid>" CACHE STRING
+    "The Maintainer of the Debian packages: NAME <ADDRESS>")
+set(ZR_PACKAGE_HOMEPAGE "" CACHE STRING "The Homepage of the Debian packages (none when empty)")
+
+set(doc "${CMAKE_BINARY_DIR}/doc")
+if(ZR_PACKAGE_HOMEPAGE)
+  set(ZR_COPYRIGHT_SOURCE "Source: ${ZR_PACKAGE_HOMEPAGE}\n")
+endif()
+configure_file(cmake/debian/copyright.in "${doc}/zr/copyright" @ONLY)
+configure_file(cmake/debian/copyright-windows.in "${doc}/zr-windows/copyright" @ONLY)
+
+# gzip -9n of [source] to [output]; the output joins ZR_DOC_OUTPUTS.
+function(zr_compress source output)
+  get_filename_component(dir "${output}" DIRECTORY)
+  add_custom_command(OUTPUT "${output}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
+    COMMAND sh -c "\"$0\" -9nc \"$1\" > \"$2\"" "${GZIP_EXECUTABLE}" "${source}" "${output}"
+    DEPENDS "${source}" VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY ZR_DOC_OUTPUTS "${output}")
+endfunction()
+
+add_custom_command(OUTPUT "${doc}/changelog.Debian"
+  COMMAND ${Python3_EXECUTABLE} "${CMAKE_SOURCE_DIR}/tools/debian-changelog.py"
+          "${CMAKE_SOURCE_DIR}/CHANGELOG.md" zr "${PROJECT_VERSION}" "${ZR_PACKAGE_REVISION}"
+          "${ZR_PACKAGE_MAINTAINER}" "${doc}/changelog.Debian"
+  DEPENDS "${CMAKE_SOURCE_DIR}/CHANGELOG.md" "${CMAKE_SOURCE_DIR}/tools/debian-changelog.py"
+  VERBATIM)
+set(ZR_DOC_DIR "${doc}")
+foreach(package zr zr-windows)
+  zr_compress("${doc}/changelog.Debian" "${doc}/${package}/changelog.Debian.gz")
+  zr_compress("${CMAKE_SOURCE_DIR}/CHANGELOG.md" "${doc}/${package}/changelog.gz")
 endforeach()
-add_custom_target(zr_man_pages ALL DEPENDS ${ZR_MAN_PAGES})
-install(FILES ${ZR_MAN_PAGES} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+zr_compress("${CMAKE_SOURCE_DIR}/README.md" "${doc}/zr/README.md.gz")
+foreach(page ${ZR_MANUAL_PAGES})
+  get_filename_component(name "${page}" NAME)
+  if(name MATCHES "\\.md$")
+    zr_compress("${page}" "${doc}/zr/docs/${name}.gz")
+  else()
+    list(APPEND ZR_MANUAL_PICTURES "${page}")
+  endif()
+endforeach()
 
+# Man pages, with the version filled in, compressed as Debian keeps them.
+foreach(page zrtool.1 zr.1)
+  configure_file("docs/man/${page}.in" "${CMAKE_BINARY_DIR}/man/${page}" @ONLY)
+  zr_compress("${CMAKE_BINARY_DIR}/man/${page}" "${CMAKE_BINARY_DIR}/man/${page}.gz")
+endforeach()
+
+get_property(ZR_DOC_OUTPUTS GLOBAL PROPERTY ZR_DOC_OUTPUTS)
+add_custom_target(zr_docs ALL DEPENDS ${ZR_DOC_OUTPUTS})
+
+install(FILES "${doc}/zr/copyright" "${doc}/zr/changelog.Debian.gz" "${doc}/zr/changelog.gz"
+              "${doc}/zr/README.md.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+install(DIRECTORY "${doc}/zr/docs/" DESTINATION "${CMAKE_INSTALL_DOCDIR}/docs")
+install(FILES ${ZR_MANUAL_PICTURES} DESTINATION "${CMAKE_INSTALL_DOCDIR}/docs")
+install(FILES ${ZR_EXAMPLE_FILES} DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples")
+
+install(FILES "${CMAKE_BINARY_DIR}/man/zrtool.1.gz" "${CMAKE_BINARY_DIR}/man/zr.1.gz"
+        DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES tools/completion/zrtool.bash RENAME zrtool
         DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")

@@ -260,7 +260,11 @@ bool ReplaceFile(const std::string& path, std::string_view bytes) {
   Descriptor out(fd);
   if (existed) {
     (void)::fchmod(out.get(), old.st_mode & 07777);
-    if (::geteuid() == 0) (void)::fchown(out.get(), old.st_uid, old.st_gid);
+    // When root writes, the file keeps its owner where the system lets it; otherwise it
+    // becomes root's, and the write goes on.
+    if (::geteuid() == 0) {
+      [[maybe_unused]] const int owned = ::fchown(out.get(), old.st_uid, old.st_gid);
+    }
   }
   // The new bytes reach the disk before the name leads to them: one sync. The rename reaches
   // it with the directory's next write, and until then the name leads to the old file, which

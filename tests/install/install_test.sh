@@ -12,14 +12,24 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 prefix=$work/prefix
-expected=(bin/zrtool libexec/zr/zr libexec/zr/zrtool-qt share/doc/zr/README.md share/doc/zr/docs/demo.png
-  share/doc/zr/examples/demo.zr share/doc/zr/examples/logo.bmp
+expected=(bin/zrtool libexec/zr/zr libexec/zr/zrtool-qt share/doc/zr/README.md.gz
+  share/doc/zr/copyright share/doc/zr/changelog.Debian.gz share/doc/zr/changelog.gz
+  share/doc/zr/docs/language.md.gz share/doc/zr/docs/demo.png share/doc/zr/examples/demo.zr
+  share/doc/zr/examples/logo.bmp
   share/man/man1/zrtool.1.gz share/man/man1/zr.1.gz share/bash-completion/completions/zrtool)
-[ "$split" = 1 ] && expected+=("lib/debug$prefix/libexec/zr/zr.debug")
 for file in "${expected[@]}"; do [ -f "$prefix/$file" ] || fail "not installed: $file"; done
 [ -x "$prefix/bin/zrtool" ] && [ -x "$prefix/libexec/zr/zr" ] && [ -x "$prefix/libexec/zr/zrtool-qt" ] ||
   fail "not executable"
 [ -e "$prefix/bin/zr" ] && fail "zr installed on the PATH"
+# The debugging information of the programs, by build ID, where debuggers look for it.
+if [ "$split" = 1 ]; then
+  for program in bin/zrtool libexec/zr/zr libexec/zr/zrtool-qt; do
+    id=$(LC_ALL=C readelf -n "$prefix/$program" | sed -n 's/.*Build ID: //p')
+    [ -n "$id" ] || fail "$program has no build ID"
+    [ -f "$prefix/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ] ||
+      fail "no debugging file for $program at lib/debug/.build-id/${id:0:2}/${id:2}.debug"
+  done
+fi
 
 # Installed elsewhere (another prefix, or one moved as a whole), zrtool still finds its zr.
 mv "$prefix" "$work/moved"
