@@ -14,6 +14,10 @@
 #include "platform/qt/qt_toolkit.h"
 #endif
 
+// The runtime's mark (RuntimeMark()), by which zrtool pack knows a runtime it may copy.
+extern const volatile char kZrRuntimeMark[];
+[[gnu::used]] const volatile char kZrRuntimeMark[] = "\xA7ZR RUNTIME\xA7";
+
 int main(int argc, char** argv) {
   zr::NativeFiles files;
   zr::NativeIniFiles ini(files);

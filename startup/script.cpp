@@ -159,6 +159,8 @@ std::string SectionEndMarker(std::string_view name) {
   return UpperAscii("eo!#" + std::string(name));
 }
 
+std::string RuntimeMark() { return UpperAscii("\xA7zr runtime\xA7"); }
+
 std::string ExtractSection(std::string_view image, std::string_view name) {
   const std::optional<SectionPlace> place = FindSection(image, name);
   if (!place) return {};

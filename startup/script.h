@@ -20,6 +20,10 @@ std::string_view ScriptSection(Interpreter& in);
 // The bytes that mark the start and the end of section [name].
 std::string SectionStartMarker(std::string_view name);
 std::string SectionEndMarker(std::string_view name);
+// The mark that a runtime executable carries, once, and by which a packer tells a zr runtime
+// from any other program. It is made from a lower-case text, as the section markers are, so
+// that a program that only looks for it does not carry it.
+std::string RuntimeMark();
 // A stored line turned back into the script line; the same length.
 std::string UnscrambleLine(std::string_view stored);
 // A script line turned into its stored form; the same length, never a 0, 10 or 13 byte

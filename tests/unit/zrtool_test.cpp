@@ -50,6 +50,9 @@ TEST(ZrtoolCli, UsageErrorsExitWithTwoAndPrintNoTranscript) {
            {"pack", script},
            {"pack", script, dir.File("out"), "--runtime"},
            {"pack", script, dir.File("out"), "--runtime", dir.File("no-runtime")},
+           {"pack", script, dir.File("out"), "--target"},
+           {"pack", script, dir.File("out"), "--target", "macos"},
+           {"pack", script, dir.File("out"), "--target", "windows", "--runtime", script},
            {"unpack"},
            {"unpack", dir.File("missing.dll")},
            {"debug", script},
@@ -94,7 +97,11 @@ TEST(ZrtoolCli, PackFindsTheInstalledRuntimeRelativeToItself) {
   fs::create_directories(runtime.parent_path());
   fs::copy_file(ZR_TOOL_PATH, tool);
   fs::copy_file(ZR_RUNTIME_PATH, runtime);
-  dir.Write("prefix/bin/" + ExecutableName("zr"), "another program called zr");
+  const std::string beside =
+      "\x7f"
+      "ELF another runtime called zr " +
+      RuntimeMark();
+  dir.Write("prefix/bin/" + ExecutableName("zr"), beside);
   const std::string script = dir.Write("demo.zr", "info hi\n");
   const auto pack = [&](const test::Environment& environment, const std::string& output) {
     return test::Capture(tool.string(), {"pack", script, dir.File(output)}, false, environment)
@@ -105,10 +112,14 @@ TEST(ZrtoolCli, PackFindsTheInstalledRuntimeRelativeToItself) {
   EXPECT_EQ(dir.Read("installed"), dir.Read(fs::relative(runtime, dir.path()).string()));
   fs::remove(runtime);
   ASSERT_EQ(pack({}, "beside"), 0);
-  EXPECT_EQ(dir.Read("beside"), "another program called zr");
-  const std::string chosen = dir.Write("chosen", "the runtime named by ZR_RUNTIME");
+  EXPECT_EQ(dir.Read("beside"), beside);
+  const std::string named =
+      "\x7f"
+      "ELF the runtime named by ZR_RUNTIME " +
+      RuntimeMark();
+  const std::string chosen = dir.Write("chosen", named);
   ASSERT_EQ(pack({{"ZR_RUNTIME", chosen}}, "from-environment"), 0);
-  EXPECT_EQ(dir.Read("from-environment"), "the runtime named by ZR_RUNTIME");
+  EXPECT_EQ(dir.Read("from-environment"), named);
 }
 
 TEST(ZrtoolCli, HelpIsGivenForEachCommand) {
@@ -157,13 +168,14 @@ TEST(ZrtoolCli, PackScramblesAndUnpackRestores) {
 // relaunch flag is cleared where the image's kind keeps it.
 // The headers of a Windows image as far as the packer reads them: a DOS header with [flag]
 // at byte 2 whose field at 0x3C leads to a PE signature right after it.
-std::string WindowsImage(char flag) {
+std::string WindowsImage(char flag, bool marked = true) {
   std::string image(0x40, '\0');
   image[0] = 'M';
   image[1] = 'Z';
   image[2] = flag;
   image[0x3C] = 0x40;
-  return image + std::string("PE\0\0", 4) + " a Windows runtime";
+  return image + std::string("PE\0\0", 4) + " a Windows program " +
+         (marked ? RuntimeMark() : std::string());
 }
 
 TEST(ZrtoolCli, PackTakesTheRuntimeOfEitherKindAndClearsItsFlag) {
@@ -173,9 +185,10 @@ TEST(ZrtoolCli, PackTakesTheRuntimeOfEitherKindAndClearsItsFlag) {
   const std::string linux =
       dir.Write("zr",
                 "\x7f"
-                "ELF a Linux runtime \xA7zr relaunch flag follows\xA7\x01 and more");
+                "ELF a Linux runtime \xA7zr relaunch flag follows\xA7\x01 and more" +
+                    RuntimeMark());
   // An "MZ" alone makes no Windows image: it has no flag that could be switched off.
-  const std::string dos = dir.Write("dos.exe", "MZ\x90 no PE header follows");
+  const std::string dos = dir.Write("dos.exe", "MZ\x90 no PE header follows" + RuntimeMark());
   EXPECT_TRUE(IsWindowsImage(WindowsImage('\x90')));
   EXPECT_FALSE(IsWindowsImage(dir.Read("dos.exe")));
   struct Case {
@@ -191,7 +204,7 @@ TEST(ZrtoolCli, PackTakesTheRuntimeOfEitherKindAndClearsItsFlag) {
             {"--no-relaunch"},
             "\x7f"
             "ELF a Linux runtime \xA7zr relaunch flag follows\xA7" +
-                std::string(1, '\0') + " and more"},
+                std::string(1, '\0') + " and more" + RuntimeMark()},
        }) {
     std::vector<std::string> args{"pack", script, dir.File(c.output), "--runtime", c.runtime};
     args.insert(args.end(), c.options.begin(), c.options.end());
@@ -206,6 +219,132 @@ TEST(ZrtoolCli, PackTakesTheRuntimeOfEitherKindAndClearsItsFlag) {
   const Result unpacked = Tool({"unpack", dir.File("embedded.exe")});
   EXPECT_EQ(unpacked.status, 0);
   EXPECT_EQ(unpacked.out, "info packed\n");
+}
+
+// The whole content of the file at [path].
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The runtime as built carries its mark once; zrtool, which looks for it, carries none, so
+// that zrtool is no runtime that pack would copy.
+TEST(ZrtoolCli, OnlyTheRuntimeCarriesTheRuntimesMark) {
+  const std::string runtime = ReadWhole(ZR_RUNTIME_PATH);
+  const size_t at = runtime.find(RuntimeMark());
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(runtime.find(RuntimeMark(), at + 1), std::string::npos);
+  EXPECT_EQ(ReadWhole(ZR_TOOL_PATH).find(RuntimeMark()), std::string::npos);
+}
+
+// zrtool pack copies only a zr runtime: a file that is no program, and a program without the
+// runtime's mark (zrtool itself, a Windows program), are refused with the reason, and
+// nothing is written.
+TEST(ZrtoolCli, PackRefusesWhatIsNoRuntime) {
+  test::TempDir dir;
+  const std::string script = dir.Write("setup.zr", "info hi\n");
+  const std::string tool = IsWindowsImage(ReadWhole(ZR_TOOL_PATH)) ? "a Windows" : "an ELF";
+  struct Case {
+    std::string runtime, reason;
+  };
+  const Case cases[] = {
+      {dir.Write("passwd", "root:x:0:0:root:/root:/bin/bash\n"),
+       "it is no program (neither an ELF nor a Windows executable)"},
+      {ZR_TOOL_PATH, "it is " + tool + " program without the mark of a zr runtime"},
+      {dir.Write("other.exe", WindowsImage('\x90', false)),
+       "it is a Windows program without the mark of a zr runtime"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Tool({"pack", script, dir.File("out/setup"), "--runtime", c.runtime}, true);
+    EXPECT_EQ(r.status, 2) << c.runtime;
+    EXPECT_EQ(r.out, "zrtool pack: " + c.runtime + " is no zr runtime: " + c.reason + "\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out")));
+}
+
+// A Windows program needs a name ending in .exe, and a Linux program with such a name
+// misleads: either is told, with the name to give it, and packed all the same.
+TEST(ZrtoolCli, PackWarnsWhenTheNameDoesNotFitTheProgram) {
+  test::TempDir dir;
+  const std::string script = dir.Write("setup.zr", "info hi\n");
+  const std::string windows = dir.Write("zr.exe", WindowsImage('\x90'));
+  const std::string linux = dir.Write("zr",
+                                      "\x7f"
+                                      "ELF a Linux runtime " +
+                                          RuntimeMark());
+  struct Case {
+    std::string runtime, output, told;
+  };
+  const Case cases[] = {
+      {windows, dir.File("win/setup"),
+       "zrtool pack: warning: " + dir.File("win/setup") +
+           " is a Windows program, which Windows starts only by a name ending in .exe: pack it "
+           "as " +
+           dir.File("win/setup") + ".exe\n"},
+      {linux, dir.File("lin/setup.exe"),
+       "zrtool pack: warning: " + dir.File("lin/setup.exe") +
+           " is a Linux program with a Windows program's name: pack it as " +
+           dir.File("lin/setup") + " (for a Windows program: --target windows)\n"},
+      {windows, dir.File("win/Setup.EXE"), ""},
+      {linux, dir.File("lin/setup"), ""},
+  };
+  for (const Case& c : cases) {
+    const Result r = Tool({"pack", script, c.output, "--runtime", c.runtime}, true);
+    EXPECT_EQ(r.status, 0) << c.output;
+    EXPECT_EQ(r.out, c.told);
+    EXPECT_EQ(ReadWhole(c.output), ReadWhole(c.runtime)) << c.output;
+  }
+}
+
+// --target takes the runtime of that system: for Windows the one under windows/ARCH beside
+// zrtool (a build folder, the zip for Windows) before the installed one; for Linux the
+// installed runtime. A target without a runtime says where it was looked for.
+TEST(ZrtoolCli, PackTargetTakesTheRuntimeOfThatSystem) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const fs::path bin = fs::path(dir.path()) / "prefix" / "bin";
+  fs::create_directories(bin);
+  const fs::path tool = bin / ExecutableName("zrtool");
+  fs::copy_file(ZR_TOOL_PATH, tool);
+  const auto place = [&](const std::string& relative, const std::string& bytes) {
+    const fs::path path = (bin / relative).lexically_normal();
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  };
+  const std::string i686 = WindowsImage('\x90') + " i686";
+  const std::string x86_64 = WindowsImage('\x90') + " x86_64";
+  place("windows/i686/zr.exe", i686);
+  place(std::string(ZR_INSTALLED_WINDOWS_RUNTIMES) + "/i686/zr.exe", "not this one");
+  const std::string installed64 =
+      place(std::string(ZR_INSTALLED_WINDOWS_RUNTIMES) + "/x86_64/zr.exe", x86_64);
+  const std::string script = dir.Write("setup.zr", "info hi\n");
+  const auto pack = [&](const std::string& target, const std::string& output) {
+    return test::Capture(tool.string(), {"pack", script, dir.File(output), "--target", target},
+                         true);
+  };
+
+  ASSERT_EQ(pack("windows", "a.exe").status, 0);
+  EXPECT_EQ(dir.Read("a.exe"), i686);
+  ASSERT_EQ(pack("windows-x86_64", "b.exe").status, 0);
+  EXPECT_EQ(dir.Read("b.exe"), x86_64);
+#ifndef _WIN32
+  const std::string linux =
+      "\x7f"
+      "ELF the installed runtime " +
+      RuntimeMark();
+  place(ZR_INSTALLED_RUNTIME, linux);
+  ASSERT_EQ(pack("linux", "c").status, 0);
+  EXPECT_EQ(dir.Read("c"), linux);
+#endif
+  fs::remove(installed64);
+  const test::Captured missing = pack("windows-x86_64", "d.exe");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_TRUE(missing.out.starts_with(
+      "zrtool pack: there is no runtime for --target windows-x86_64: looked for "))
+      << missing.out;
+  EXPECT_NE(missing.out.find("x86_64" + std::string(1, '/') + "zr.exe"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.File("d.exe")));
 }
 
 // The names of the entries of [directory].

@@ -25,7 +25,7 @@ _zrtool() {
   local i files=()
   for ((i = 2; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      --click | --type | --select | --check | --answer | --runtime | --timeout | --screenshot) ((i++)) ;;
+      --click | --type | --select | --check | --answer | --runtime | --timeout | --screenshot | --target) ((i++)) ;;
       -*) ;;
       *) files+=("${COMP_WORDS[i]}") ;;
     esac
@@ -35,8 +35,10 @@ _zrtool() {
     pack)
       if [ "$prev" = --runtime ]; then
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      elif [ "$prev" = --target ]; then
+        mapfile -t COMPREPLY < <(compgen -W 'linux windows windows-x86_64' -- "$cur")
       elif [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '--embed --no-relaunch --runtime --force --help' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W '--embed --no-relaunch --target --runtime --force --help' -- "$cur")
       elif [ ${#files[@]} -eq 0 ]; then
         mapfile -t COMPREPLY < <(compgen -f -X '!*.[zZ][rR]' -- "$cur"; compgen -d -- "$cur")
       else

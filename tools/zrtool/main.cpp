@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,8 @@ constexpr const char* kUsage =
     "usage: zrtool COMMAND ...\n"
     "  zrtool check SCRIPT...      read plain scripts without running them and report what\n"
     "                              will fail (error) or is likely wrong (warning)\n"
-    "  zrtool pack SCRIPT OUTPUT [--embed] [--no-relaunch] [--runtime RUNTIME] [--force]\n"
+    "  zrtool pack SCRIPT OUTPUT [--target TARGET | --runtime RUNTIME] [--embed]\n"
+    "                   [--no-relaunch] [--force]\n"
     "                              check SCRIPT, copy the runtime to OUTPUT and write the\n"
     "                              scrambled script file beside it (OUTPUT's base name + .dll)\n"
     "  zrtool unpack FILE          print the plain lines of a script file or of an\n"
@@ -97,20 +99,24 @@ constexpr const char* kPreviewUsage =
     "Example: zrtool preview setup.zr\n";
 
 constexpr const char* kPackUsage =
-    "usage: zrtool pack SCRIPT OUTPUT [--embed] [--no-relaunch] [--runtime RUNTIME] [--force]\n"
+    "usage: zrtool pack SCRIPT OUTPUT [--target TARGET | --runtime RUNTIME] [--embed]\n"
+    "                   [--no-relaunch] [--force]\n"
     "Checks SCRIPT as zrtool check does (what it finds goes to standard error), copies the\n"
     "runtime to OUTPUT and writes the scrambled script file beside it. Missing directories\n"
     "of OUTPUT are made; each file is written beside its place and renamed into it, so a\n"
     "package that is running is no obstacle.\n"
+    "  --target TARGET the system the program is for, whose installed runtime is copied:\n"
+    "                  linux, windows (32-bit, for every Windows) or windows-x86_64\n"
+    "                  (default: $ZR_RUNTIME, else this system's runtime)\n"
+    "  --runtime RUNTIME\n"
+    "                  the runtime to copy, a file that is a zr runtime\n"
     "  --embed         also embed the script inside OUTPUT (the file beside it still wins)\n"
     "  --no-relaunch   never relaunch from a read-only medium: OUTPUT runs in place there\n"
     "                  (as built, the runtime copies itself to the system directory and\n"
     "                  starts that copy when it finds itself on a read-only medium)\n"
-    "  --runtime RUNTIME\n"
-    "                  the runtime to copy, such as a zr.exe built for Windows (default:\n"
-    "                  $ZR_RUNTIME, else the installed runtime, else the zr beside zrtool)\n"
     "  --force         pack even when the check finds errors\n"
-    "Exit status: 0 when packed, 1 when the check found errors, 2 for any other problem.\n";
+    "A Windows program's OUTPUT ends in .exe. Exit status: 0 when packed, 1 when the check\n"
+    "found errors, 2 for any other problem.\n";
 
 constexpr const char* kRunUsage =
     "usage: zrtool run SCRIPT\n"
@@ -339,6 +345,16 @@ int main(int argc, char** argv) {
           return 2;
         }
         options.runtime = args[++i];
+      } else if (arg == "--target") {
+        const bool known = i + 1 < args.size() &&
+                           std::find(std::begin(zr::kPackTargets), std::end(zr::kPackTargets),
+                                     args[i + 1]) != std::end(zr::kPackTargets);
+        if (!known) {
+          std::cerr << "zrtool pack: --target needs one of linux, windows, windows-x86_64\n"
+                    << kPackUsage;
+          return 2;
+        }
+        options.target = args[++i];
       } else if (arg.starts_with("--")) {
         std::cerr << "zrtool pack: unknown option " << arg << "\n" << kPackUsage;
         return 2;
@@ -348,6 +364,10 @@ int main(int argc, char** argv) {
     }
     if (files.size() != 2) {
       std::cerr << "zrtool pack: SCRIPT and OUTPUT are needed\n" << kPackUsage;
+      return 2;
+    }
+    if (!options.target.empty() && !options.runtime.empty()) {
+      std::cerr << "zrtool pack: give --target or --runtime, not both\n" << kPackUsage;
       return 2;
     }
     return zr::Pack(files[0], files[1], options, std::cerr);

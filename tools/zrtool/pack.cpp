@@ -20,19 +20,80 @@
 
 namespace zr {
 
-std::string RuntimePath() {
-  if (const char* runtime = std::getenv("ZR_RUNTIME"); runtime != nullptr && *runtime != '\0')
-    return runtime;
+namespace {
+
+// The directory of the running zrtool, with its last delimiter.
+std::string ToolDirectory() {
   NativeProcess self(0, nullptr);
   const std::string tool = self.ExecutablePath();
   const size_t cut = tool.find_last_of(HostPathDelimiters());
-  const std::string directory = cut == std::string::npos ? std::string() : tool.substr(0, cut + 1);
-  // The installed place comes first: an installed zrtool shares its directory with other
-  // programs, one of which might be called zr; the build directory has no such place.
-  const std::string installed = directory + ExecutableName(ZR_INSTALLED_RUNTIME);
+  return cut == std::string::npos ? std::string() : tool.substr(0, cut + 1);
+}
+
+bool IsFile(const std::string& path) {
   std::error_code ignored;
-  if (std::filesystem::is_regular_file(installed, ignored)) return installed;
+  return std::filesystem::is_regular_file(path, ignored);
+}
+
+// The installed runtime and the zr beside zrtool. The installed place comes first: an
+// installed zrtool shares its directory with other programs, one of which might be called
+// zr; the build directory has no such place.
+std::vector<std::string> NativeRuntimePlaces(const std::string& directory) {
+  return {directory + ExecutableName(ZR_INSTALLED_RUNTIME), directory + ExecutableName("zr")};
+}
+
+}  // namespace
+
+std::string RuntimePath() {
+  if (const char* runtime = std::getenv("ZR_RUNTIME"); runtime != nullptr && *runtime != '\0')
+    return runtime;
+  const std::string directory = ToolDirectory();
+  std::vector<std::string> places = NativeRuntimePlaces(directory);
+#ifdef _WIN32
+  // The zip for Windows holds the runtimes by architecture only.
+  for (const std::string& place : TargetRuntimePlaces("windows")) places.push_back(place);
+#endif
+  for (const std::string& place : places)
+    if (IsFile(place)) return place;
   return directory + ExecutableName("zr");
+}
+
+std::vector<std::string> TargetRuntimePlaces(std::string_view target) {
+  const std::string directory = ToolDirectory();
+  if (target == "linux") {
+    std::vector<std::string> places;
+    // zrtool.exe has no Linux runtime of its own.
+#ifndef _WIN32
+    places = NativeRuntimePlaces(directory);
+#endif
+    return places;
+  }
+  const std::string arch = target == "windows" ? "i686" : "x86_64";
+  std::vector<std::string> places = {
+      directory + "windows/" + arch + "/zr.exe",
+      directory + ZR_INSTALLED_WINDOWS_RUNTIMES + "/" + arch + "/zr.exe"};
+#ifdef _WIN32
+#ifdef _WIN64
+  if (arch == "x86_64") places.push_back(directory + "zr.exe");
+#else
+  if (arch == "i686") places.push_back(directory + "zr.exe");
+#endif
+#endif
+  return places;
+}
+
+bool IsRuntimeImage(std::string_view image, std::string& problem) {
+  const bool windows = IsWindowsImage(image);
+  if (!windows && !IsElfImage(image)) {
+    problem = "it is no program (neither an ELF nor a Windows executable)";
+    return false;
+  }
+  if (image.find(RuntimeMark()) == std::string_view::npos) {
+    problem = std::string("it is ") + (windows ? "a Windows" : "an ELF") +
+              " program without the mark of a zr runtime";
+    return false;
+  }
+  return true;
 }
 
 std::string PackedScriptPath(const std::string& output) {
@@ -121,10 +182,38 @@ std::optional<PackageBytes> MakePackage(const std::string& script, const PackOpt
       return std::nullopt;
     }
   }
-  const std::string runtime = options.runtime.empty() ? RuntimePath() : options.runtime;
+  std::string runtime = options.runtime;
+  if (runtime.empty() && !options.target.empty()) {
+    const std::vector<std::string> places = TargetRuntimePlaces(options.target);
+    for (const std::string& place : places) {
+      if (IsFile(place)) {
+        runtime = place;
+        break;
+      }
+    }
+    if (runtime.empty()) {
+      err << command << ": there is no runtime for --target " << options.target;
+      if (places.empty()) {
+        err << " beside this zrtool; give its file with --runtime\n";
+      } else {
+        err << ": looked for";
+        for (const std::string& place : places) err << " " << place;
+        err << (options.target == "linux" ? ""
+                                          : " (install the package zr-windows, or build zr with "
+                                            "-DZR_WINDOWS_RUNTIMES=ON)")
+            << "\n";
+      }
+      return std::nullopt;
+    }
+  }
+  if (runtime.empty()) runtime = RuntimePath();
   std::optional<std::string> image = ReadHostFile(runtime, problem);
   if (!image) {
     err << command << ": cannot read the runtime " << runtime << ": " << problem << "\n";
+    return std::nullopt;
+  }
+  if (!IsRuntimeImage(*image, problem)) {
+    err << command << ": " << runtime << " is no zr runtime: " << problem << "\n";
     return std::nullopt;
   }
   // The flag is looked for in the runtime's own bytes, before any script is appended.
@@ -173,6 +262,20 @@ int Pack(const std::string& script, const std::string& output, const PackOptions
   int status = 0;
   const std::optional<PackageBytes> bytes = MakePackage(script, options, err, status);
   if (!bytes) return status;
+  // Windows starts a program only by a name that ends in ".exe"; on Linux such a name only
+  // misleads. The script file's name is the same either way.
+  const size_t cut = output.find_last_of(HostPathDelimiters());
+  const std::string name = cut == std::string::npos ? output : output.substr(cut + 1);
+  const bool exe = name.size() > 4 && LowerAscii(name.substr(name.size() - 4)) == ".exe";
+  if (IsWindowsImage(bytes->image) && !exe) {
+    err << options.command << ": warning: " << output
+        << " is a Windows program, which Windows starts only by a name ending in .exe: pack it as "
+        << output << ".exe\n";
+  } else if (!IsWindowsImage(bytes->image) && exe) {
+    err << options.command << ": warning: " << output
+        << " is a Linux program with a Windows program's name: pack it as "
+        << output.substr(0, output.size() - 4) << " (for a Windows program: --target windows)\n";
+  }
   return WritePackage(script, output, *bytes, options.command, err);
 }
 

@@ -6,13 +6,15 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zr {
 
 struct PackOptions {
   bool embed = false;       // also append the script as the executable's section
   bool noRelaunch = false;  // zero the relaunch flag
-  std::string runtime;      // the runtime to copy; empty: RuntimePath()
+  std::string runtime;      // the runtime to copy; empty: the one of [target]
+  std::string target;       // "linux", "windows", "windows-x86_64"; empty: RuntimePath()
   bool check = true;        // check the script first (zrtool check), telling what it finds
   bool force = false;       // pack a script that the check finds errors in all the same
   std::string command = "zrtool pack";  // the command that problems are told under
@@ -26,6 +28,18 @@ std::string RuntimePath();
 // The name the package of [script] gets, and the name its program shows for itself: the
 // script's file name without its extension, or "script" when nothing is left.
 std::string PackageName(const std::string& script);
+// The targets of zrtool pack --target, each with the runtime it copies: "linux", "windows"
+// (i686, which runs on every Windows) and "windows-x86_64".
+inline constexpr std::string_view kPackTargets[] = {"linux", "windows", "windows-x86_64"};
+// The places where the runtime of [target] (one of kPackTargets) is looked for, in order,
+// relative to the running zrtool: for "linux" the installed runtime and `zr` beside
+// zrtool; for the Windows targets windows/ARCH/zr.exe beside zrtool (a build folder, and
+// the zip for Windows) and the installed ones (ZR_INSTALLED_WINDOWS_RUNTIMES/ARCH/zr.exe),
+// and on Windows the zr.exe beside zrtool.exe when it is of that architecture.
+std::vector<std::string> TargetRuntimePlaces(std::string_view target);
+// Whether [image] is a zr runtime, an executable that carries RuntimeMark(); false with the
+// reason in [problem] otherwise.
+bool IsRuntimeImage(std::string_view image, std::string& problem);
 // The script file written beside [output]: its directory, its base name and ".dll".
 std::string PackedScriptPath(const std::string& output);
 // The stored form of the [plain] script text: each line scrambled and ended by CR LF.
