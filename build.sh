@@ -37,7 +37,8 @@ install_missing_windows() {
 
 build_windows() {
   for arch in "${windows_arches[@]}"; do
-    build "${BUILD_DIR:-build-windows}/$arch" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-$arch.cmake \
+    # As cmake/WindowsRuntimes.cmake configures them, so that a package build reuses them.
+    build "${BUILD_DIR:-build-windows}/$arch" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-$arch.cmake" \
       -DZR_WITH_QT=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON
   done
   # The sizes of the runtimes as built, which the manual does not repeat.

@@ -19,6 +19,7 @@
 #include "platform/common/png_image.h"
 #include "platform/common/window_model.h"
 #include "platform/platform_error.h"
+#include "platform/win32/resources.h"
 #include "platform/win32/win32_accessible.h"
 #include "platform/win32/win32_boxes.h"
 #include "platform/win32/win32_gauge.h"
@@ -541,6 +542,8 @@ Win32Toolkit::Win32Toolkit(Files& files)
     type.lpfnWndProc = WindowProc;
     type.hInstance = instance_;
     type.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    // The program's own icon, where its resources hold one.
+    type.hIcon = LoadIconA(instance_, MAKEINTRESOURCEA(ZR_ICON_RESOURCE));
     type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     type.lpszClassName = kWindowClass;
     RegisterClassExA(&type);

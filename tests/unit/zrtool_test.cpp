@@ -418,22 +418,25 @@ TEST(ZrtoolCli, PackChecksTheScriptFirst) {
   test::TempDir dir;
   const std::string wrong = dir.Write("wrong.zr", "\tinfo hi\n");
   const std::string odd = dir.Write("odd.zr", "%A = @sum(1, 2, 3)\n");
-  const Result refused = Tool({"pack", wrong, dir.File("wrong")}, true);
+  const std::string wrongProgram = dir.File(ExecutableName("wrong"));
+  const std::string oddProgram = dir.File(ExecutableName("odd"));
+  const Result refused = Tool({"pack", wrong, wrongProgram}, true);
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.out.find(wrong + ":1:1: error: unknown command"), std::string::npos)
       << refused.out;
   EXPECT_NE(refused.out.find("--force"), std::string::npos) << refused.out;
   EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"odd.zr", "wrong.zr"}));
-  const Result forced = Tool({"pack", wrong, dir.File("wrong"), "--force"}, true);
+  const Result forced = Tool({"pack", wrong, wrongProgram, "--force"}, true);
   EXPECT_EQ(forced.status, 0);
   EXPECT_NE(forced.out.find(wrong + ":1:1: error: unknown command"), std::string::npos);
-  const Result warned = Tool({"pack", odd, dir.File("odd")}, true);
+  const Result warned = Tool({"pack", odd, oddProgram}, true);
   EXPECT_EQ(warned.status, 0);
   EXPECT_EQ(
       warned.out,
       odd + ":1:6: warning: @sum uses 2 arguments; the text after its 2nd comma is ignored\n");
   EXPECT_EQ(Entries(dir.path()),
-            (std::set<std::string>{"odd", "odd.dll", "odd.zr", "wrong", "wrong.dll", "wrong.zr"}));
+            (std::set<std::string>{ExecutableName("odd"), "odd.dll", "odd.zr",
+                                   ExecutableName("wrong"), "wrong.dll", "wrong.zr"}));
 }
 
 // zrtool check writes FILE:LINE:COLUMN: error or warning lines, one script after the other,

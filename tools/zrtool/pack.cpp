@@ -262,6 +262,8 @@ int Pack(const std::string& script, const std::string& output, const PackOptions
   int status = 0;
   const std::optional<PackageBytes> bytes = MakePackage(script, options, err, status);
   if (!bytes) return status;
+  status = WritePackage(script, output, *bytes, options.command, err);
+  if (status != 0) return status;
   // Windows starts a program only by a name that ends in ".exe"; on Linux such a name only
   // misleads. The script file's name is the same either way.
   const size_t cut = output.find_last_of(HostPathDelimiters());
@@ -276,7 +278,7 @@ int Pack(const std::string& script, const std::string& output, const PackOptions
         << " is a Linux program with a Windows program's name: pack it as "
         << output.substr(0, output.size() - 4) << " (for a Windows program: --target windows)\n";
   }
-  return WritePackage(script, output, *bytes, options.command, err);
+  return 0;
 }
 
 int Unpack(const std::string& file, std::ostream& out, std::ostream& err) {
