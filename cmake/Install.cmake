@@ -112,6 +112,22 @@ foreach(page zrtool.1 zr.1)
   zr_compress("${CMAKE_BINARY_DIR}/man/${page}" "${CMAKE_BINARY_DIR}/man/${page}.gz")
 endforeach()
 
+# zr-script(7), the language reference as a man page, made from docs/language.md by pandoc.
+find_program(PANDOC_EXECUTABLE pandoc)
+if(PANDOC_EXECUTABLE)
+  set(ZR_SCRIPT_PAGE "${CMAKE_BINARY_DIR}/man/zr-script.7")
+  add_custom_command(OUTPUT "${ZR_SCRIPT_PAGE}"
+    COMMAND ${Python3_EXECUTABLE} "${CMAKE_SOURCE_DIR}/tools/language-man.py"
+            "${CMAKE_SOURCE_DIR}/docs/language.md" "${PROJECT_VERSION}" "${PANDOC_EXECUTABLE}"
+            "${ZR_SCRIPT_PAGE}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/docs/language.md" "${CMAKE_SOURCE_DIR}/tools/language-man.py"
+    VERBATIM)
+  zr_compress("${ZR_SCRIPT_PAGE}" "${ZR_SCRIPT_PAGE}.gz")
+  install(FILES "${ZR_SCRIPT_PAGE}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man7")
+else()
+  message(STATUS "pandoc not found: the man page zr-script(7) is not made (Debian: pandoc)")
+endif()
+
 get_property(ZR_DOC_OUTPUTS GLOBAL PROPERTY ZR_DOC_OUTPUTS)
 add_custom_target(zr_docs ALL DEPENDS ${ZR_DOC_OUTPUTS})
 
