@@ -38,7 +38,7 @@ install_missing_windows() {
 build_windows() {
   for arch in "${windows_arches[@]}"; do
     # As cmake/WindowsRuntimes.cmake configures them, so that a package build reuses them.
-    build "${BUILD_DIR:-build-windows}/$arch" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-$arch.cmake" \
+    build "${BUILD_DIR:-build-windows}/$arch" -- -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-$arch.cmake" \
       -DZR_WITH_QT=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON
   done
   # The sizes of the runtimes as built, which the manual does not repeat.
@@ -47,10 +47,14 @@ build_windows() {
   done
 }
 
+# build DIR [TARGET...] -- [CMAKE OPTION...]: configures DIR and builds the targets (all of
+# them when none are named).
 build() {
-  local dir=$1; shift
+  local dir=$1 targets=(); shift
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do targets+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  ninja -C "$dir" -j "$jobs"
+  CMAKE_BUILD_PARALLEL_LEVEL=$jobs ninja -C "$dir" -j "$jobs" "${targets[@]}"
 }
 
 jobs=${JOBS:-$(nproc)}
@@ -67,7 +71,8 @@ fi
 case "${1:-}" in
   demo)
     install_missing
-    build "$dir" "${flags[@]}"
+    # The demo needs the runtime and zrtool only, not the tests.
+    build "$dir" zr zrtool -- "${flags[@]}"
     if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
       out=$(mktemp -d)
       "$dir/zrtool" pack examples/demo.zr "$out/demo" --no-relaunch
@@ -80,7 +85,7 @@ case "${1:-}" in
     ;;
   test)
     install_missing
-    build "$dir" "${flags[@]}"
+    build "$dir" -- "${flags[@]}"
     export QT_QPA_PLATFORM=offscreen
     if [ "$sanitize" = 1 ]; then
       export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
