@@ -51,8 +51,8 @@ endif()
 set(ZR_MANUAL_PAGES
     "${CMAKE_SOURCE_DIR}/docs/language.md" "${CMAKE_SOURCE_DIR}/docs/zrtool.md"
     "${CMAKE_SOURCE_DIR}/docs/packaging.md" "${CMAKE_SOURCE_DIR}/docs/platform.md"
+    "${CMAKE_SOURCE_DIR}/docs/examples.md"
     "${CMAKE_SOURCE_DIR}/docs/demo.png" "${CMAKE_SOURCE_DIR}/docs/demo-windows.png")
-file(GLOB ZR_EXAMPLE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/examples/*")
 
 if(WIN32)
   return()
@@ -135,7 +135,8 @@ install(FILES "${doc}/zr/copyright" "${doc}/zr/changelog.Debian.gz" "${doc}/zr/c
               "${doc}/zr/README.md.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 install(DIRECTORY "${doc}/zr/docs/" DESTINATION "${CMAKE_INSTALL_DOCDIR}/docs")
 install(FILES ${ZR_MANUAL_PICTURES} DESTINATION "${CMAKE_INSTALL_DOCDIR}/docs")
-install(FILES ${ZR_EXAMPLE_FILES} DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples")
+install(DIRECTORY docs/examples DESTINATION "${CMAKE_INSTALL_DOCDIR}/docs")
+install(DIRECTORY examples/ DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples")
 
 install(FILES "${CMAKE_BINARY_DIR}/man/zrtool.1.gz" "${CMAKE_BINARY_DIR}/man/zr.1.gz"
         DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
