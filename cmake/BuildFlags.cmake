@@ -5,10 +5,14 @@
 # Paths in debugging information and in __FILE__ are written relative to the source and the
 # build folder, so no shipped file names the folder it was built in; a debugger finds the
 # sources from the top of a source tree (gdb's "directory").
+option(ZR_DEBUG_INFO "Debugging information in Release and MinSizeRel builds too" ON)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}=." "-ffile-prefix-map=${CMAKE_BINARY_DIR}=.")
-  # Release and MinSizeRel ship too, and a debugger needs their line tables as much.
-  add_compile_options($<$<CONFIG:Release,MinSizeRel>:-g>)
+  # Release and MinSizeRel ship too, and a debugger needs their line tables as much. (CI's
+  # builds that only check warnings and tests leave it out: it costs a third more time.)
+  if(ZR_DEBUG_INFO)
+    add_compile_options($<$<CONFIG:Release,MinSizeRel>:-g>)
+  endif()
 endif()
 
 string(TOUPPER "${CMAKE_BUILD_TYPE}" ZR_BUILD_TYPE)

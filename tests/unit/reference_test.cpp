@@ -4,9 +4,10 @@
 // then a summary paragraph that ends with a full stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -30,23 +31,45 @@ std::string ReadReference() {
   return text.str();
 }
 
+// The signature of an entry's heading line, "### `SIGNATURE`": nothing when the line is
+// no such heading.
+std::optional<std::string> SignatureOf(const std::string& line) {
+  const std::string start = "### `";
+  if (!line.starts_with(start) || !line.ends_with("`") || line.size() <= start.size() + 1)
+    return std::nullopt;
+  std::string signature = line.substr(start.size(), line.size() - start.size() - 1);
+  if (signature.find('`') != std::string::npos) return std::nullopt;
+  return signature;
+}
+
+bool IsWordCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
 // The key of an entry: a call's name, "%" or ":" for the assignment and the label, else the
 // signature's lower-case words (the parts to fill in are in upper case).
 std::string KeyOf(const std::string& signature) {
   if (signature.starts_with("@")) return signature.substr(0, signature.find('('));
   if (signature.starts_with("%") || signature.starts_with(":")) return signature.substr(0, 1);
-  static const std::regex word("(^|[^A-Za-z0-9_])([a-z]+)(?=$|[^A-Za-z0-9_])");
   std::string key;
-  for (auto it = std::sregex_iterator(signature.begin(), signature.end(), word);
-       it != std::sregex_iterator(); ++it) {
-    if (!key.empty()) key += ' ';
-    key += (*it)[2].str();
+  for (size_t i = 0; i < signature.size();) {
+    size_t end = i;
+    while (end < signature.size() && IsWordCharacter(signature[end])) ++end;
+    if (end == i) {
+      ++i;
+      continue;
+    }
+    const std::string word = signature.substr(i, end - i);
+    if (std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+      if (!key.empty()) key += ' ';
+      key += word;
+    }
+    i = end;
   }
   return key;
 }
 
 std::vector<Entry> EntriesOf(const std::string& text) {
-  static const std::regex heading("^### `([^`]+)`$");
   std::vector<Entry> entries;
   std::istringstream lines(text);
   std::string line;
@@ -56,9 +79,9 @@ std::vector<Entry> EntriesOf(const std::string& text) {
   while (std::getline(lines, line)) {
     ++number;
     if (line.starts_with("```")) fenced = !fenced;
-    std::smatch match;
-    if (!fenced && std::regex_match(line, match, heading)) {
-      entries.push_back({match[1], "", number});
+    const std::optional<std::string> signature = fenced ? std::nullopt : SignatureOf(line);
+    if (signature) {
+      entries.push_back({*signature, "", number});
       state = AfterHeading;
     } else if (!fenced && line.starts_with("#")) {
       state = Outside;
@@ -84,8 +107,7 @@ TEST(LanguageReference, EveryEntryHasASignatureAndASummary) {
     ++number;
     // A level-3 heading that starts with a backtick is an entry and nothing else.
     if (line.starts_with("### `")) {
-      EXPECT_TRUE(std::regex_match(line, std::regex("^### `[^`]+`$")))
-          << "line " << number << ": " << line;
+      EXPECT_TRUE(SignatureOf(line).has_value()) << "line " << number << ": " << line;
     }
   }
   for (const Entry& entry : EntriesOf(text)) {
