@@ -8,7 +8,7 @@ import re
 import subprocess
 import sys
 
-COMMANDS = ["check", "pack", "unpack", "run", "test"]
+COMMANDS = ["check", "pack", "unpack", "run", "test", "debug"]
 OPTION = re.compile(r"(?<![\w-])--[a-z][a-z0-9-]*")
 
 
