@@ -26,10 +26,10 @@ foreach(arch ${ZR_WINDOWS_ARCHES})
     # A folder of its own needs no tests, nor GoogleTest's sources; one that build.sh made
     # keeps its own setting.
     CMAKE_CACHE_DEFAULT_ARGS -DBUILD_TESTING:BOOL=OFF
-    BUILD_COMMAND ${CMAKE_COMMAND} --build "${dir}" --target zr zrtool
+    BUILD_COMMAND ${CMAKE_COMMAND} --build "${dir}" --target zr zrtool zrtool-win32
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
-    BUILD_BYPRODUCTS "${dir}/zr.exe" "${dir}/zrtool.exe"
+    BUILD_BYPRODUCTS "${dir}/zr.exe" "${dir}/zrtool.exe" "${dir}/zrtool-win32.exe"
     USES_TERMINAL_BUILD ON)
   # The runtime as shipped: without the debug link to a file that does not ship with it.
   set(shipped "${CMAKE_BINARY_DIR}/windows/${arch}/zr.exe")
@@ -49,14 +49,16 @@ install(FILES "${ZR_DOC_DIR}/zr-windows/copyright" "${ZR_DOC_DIR}/zr-windows/cha
               "${ZR_DOC_DIR}/zr-windows/changelog.gz"
         DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/zr-windows" COMPONENT windows)
 
-# The zip for authors on Windows: the i686 zrtool.exe (it runs on every Windows), both
-# runtimes where it looks for them, the README, the manual's pages and the licence.
+# The zip for authors on Windows: the i686 zrtool.exe (it runs on every Windows) with its
+# part that draws (zrtool-win32.exe, for the screenshot), both runtimes where it looks for
+# them, the README, the manual's pages, the examples and the licence.
 set(ZR_WINDOWS_ZIP "${CMAKE_BINARY_DIR}/zr-${PROJECT_VERSION}-windows.zip")
 set(zip_root "${CMAKE_BINARY_DIR}/windows-zip/zr-${PROJECT_VERSION}-windows")
 add_custom_command(OUTPUT "${ZR_WINDOWS_ZIP}"
   COMMAND ${CMAKE_COMMAND} -E rm -rf "${CMAKE_BINARY_DIR}/windows-zip"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${zip_root}/docs"
-  COMMAND ${CMAKE_COMMAND} -E copy "${ZR_WINDOWS_BUILD_DIR}/i686/zrtool.exe" "${zip_root}/"
+  COMMAND ${CMAKE_COMMAND} -E copy "${ZR_WINDOWS_BUILD_DIR}/i686/zrtool.exe"
+          "${ZR_WINDOWS_BUILD_DIR}/i686/zrtool-win32.exe" "${zip_root}/"
   COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_BINARY_DIR}/windows" "${zip_root}/windows"
   COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/README.md" "${CMAKE_SOURCE_DIR}/LICENSE"
           "${CMAKE_SOURCE_DIR}/CHANGELOG.md" "${zip_root}/"
@@ -66,5 +68,6 @@ add_custom_command(OUTPUT "${ZR_WINDOWS_ZIP}"
   COMMAND ${CMAKE_COMMAND} -E chdir "${CMAKE_BINARY_DIR}/windows-zip"
           ${CMAKE_COMMAND} -E tar cf "${ZR_WINDOWS_ZIP}" --format=zip "zr-${PROJECT_VERSION}-windows"
   DEPENDS zr-windows ${ZR_WINDOWS_SHIPPED} "${ZR_WINDOWS_BUILD_DIR}/i686/zrtool.exe"
+          "${ZR_WINDOWS_BUILD_DIR}/i686/zrtool-win32.exe"
   VERBATIM)
 add_custom_target(windows-zip DEPENDS "${ZR_WINDOWS_ZIP}")
