@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "interpreter/text.h"
+#include "startup/script.h"
 #include "tests/fuzz/scratch.h"
 #include "tools/zrtool/check.h"
 #include "tools/zrtool/pack.h"
@@ -74,7 +75,8 @@ void RunOne(std::string_view input) {
   files.WriteFile(script, plain);
   files.WriteExecutable(runtime,
                         "\x7f"
-                        "ELF runtime");
+                        "ELF runtime " +
+                            RuntimeMark());
   PackOptions options;
   options.runtime = runtime;
   options.force = true;
