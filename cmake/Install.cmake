@@ -51,7 +51,7 @@ endif()
 set(ZR_MANUAL_PAGES
     "${CMAKE_SOURCE_DIR}/docs/language.md" "${CMAKE_SOURCE_DIR}/docs/zrtool.md"
     "${CMAKE_SOURCE_DIR}/docs/packaging.md" "${CMAKE_SOURCE_DIR}/docs/platform.md"
-    "${CMAKE_SOURCE_DIR}/docs/examples.md"
+    "${CMAKE_SOURCE_DIR}/docs/examples.md" "${CMAKE_SOURCE_DIR}/docs/editors.md"
     "${CMAKE_SOURCE_DIR}/docs/demo.png" "${CMAKE_SOURCE_DIR}/docs/demo-windows.png")
 
 if(WIN32)
