@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:?seconds per target}
 jobs=${2:?worker processes per target}
 together=${3:-1}
-read -r -a targets <<<"${TARGETS:-zr_fuzz zr_fuzz_picture zr_fuzz_ini zr_fuzz_container zr_fuzz_check}"
+read -r -a targets <<<"${TARGETS:-zr_fuzz zr_fuzz_picture zr_fuzz_ini zr_fuzz_container zr_fuzz_check zr_fuzz_lsp}"
 build=$(realpath -m "${BUILD_DIR:-build-fuzz}")
 fuzz=$(realpath -m "${FUZZ_DIR:-$build/fuzzing}")
 export BUILD_DIR=$build FUZZ_DIR=$fuzz
