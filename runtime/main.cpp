@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/native/native.h"
+#include "platform/platform_error.h"
 #include "run/program.h"
 #include "startup/script.h"
 #ifdef ZR_HEADLESS_RUNTIME
@@ -23,14 +24,22 @@ int main(int argc, char** argv) {
   zr::NativeIniFiles ini(files);
   zr::NativeProcess process(argc, argv);
   zr::NativeClock clock;
+  std::unique_ptr<zr::Toolkit> toolkit;
+  // A toolkit that cannot make its window (a Windows session without a desktop) leaves no
+  // box to show the reason in: the reason goes to standard error, and the program ends.
+  try {
 #ifdef ZR_HEADLESS_RUNTIME
-  zr::UseBinaryStandardStreams();
-  auto toolkit = std::make_unique<zr::HeadlessToolkit>(std::cout, std::cerr, files);
+    zr::UseBinaryStandardStreams();
+    toolkit = std::make_unique<zr::HeadlessToolkit>(std::cout, std::cerr, files);
 #elif defined(_WIN32)
-  std::unique_ptr<zr::Toolkit> toolkit = zr::CreateWin32Toolkit(files);
+    toolkit = zr::CreateWin32Toolkit(files);
 #else
-  std::unique_ptr<zr::Toolkit> toolkit = zr::CreateQtToolkit(argc, argv, files);
+    toolkit = zr::CreateQtToolkit(argc, argv, files);
 #endif
+  } catch (const zr::PlatformError& error) {
+    std::cerr << "zr: cannot make the window: " << error.Message() << "\n";
+    return 1;
+  }
   // Even without a display the runtime really starts programs: its start-up sequence hands
   // over to the copies it writes.
   zr::NativeShell shell;

@@ -8,6 +8,7 @@
 
 #include "platform/host.h"
 #include "platform/native/native.h"
+#include "platform/platform_error.h"
 #ifdef _WIN32
 #include "platform/win32/win32_toolkit.h"
 #else
@@ -46,13 +47,17 @@ bool WriteScreenshot(const ModelToolkit& window, const std::string& path, std::o
   const std::string drawn = *directory + HostPathDelimiters().front() + "window.png";
   SetEnvironmentEntry("ZR_SCREENSHOT", drawn);
   SetEnvironmentEntry("ZR_EXIT_AFTER_SHOW", "1");
-  {
+  // A toolkit that cannot make its window (no display for it) ends the picture, not zrtool.
+  try {
     NativeFiles files;
     std::unique_ptr<Toolkit> toolkit = DrawingToolkit(files);
     for (const std::string& problem : window.MirrorInto(*toolkit))
       err << "zrtool test: the screenshot leaves out what fails: " << problem << "\n";
     toolkit->ShowWindowInFront();
     toolkit->RunEventLoop();
+  } catch (const PlatformError& error) {
+    RemoveTree(*directory);
+    return fail(error.Message());
   }
   std::string problem;
   const std::optional<std::string> picture = ReadHostFile(drawn, problem);
