@@ -490,10 +490,18 @@ const std::vector<CheckCase>& Cases() {
        "file copy, s.ini, t.ini\n"
        "file copy, a.txt, pic.bmp\n"
        "bitmap pic;1;1;10;10;pic.bmp\n"
-       "list l, loadfile, c.txt\n",
+       "list l, loadfile, c.txt\n"
+       // Another spelling of a file made is the same file.
+       "file copy, a.txt, ./d.txt\n"
+       "list l, loadfile, d.txt\n"
+       "file copy, a.txt, sub/../E.TXT\n"
+       "list l, loadfile, .\\e.txt\n"
+       "list l, loadfile, f/../d.txt/g\n",
        {"a.txt"},
        {"4: warning: the file \"c.txt\" is not beside the script, and \"loadfile\" fails with "
-        "\"Cannot open file\" unless the script makes it first"}},
+        "\"Cannot open file\" unless the script makes it first",
+        "16: warning: the file \"f/../d.txt/g\" is not beside the script, and \"loadfile\" fails "
+        "with \"Cannot open file\" unless the script makes it first"}},
   };
   return cases;
 }

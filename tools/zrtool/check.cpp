@@ -47,6 +47,36 @@ constexpr std::int32_t kStyleHeightAtMost = 32;
 // backslash.
 constexpr std::string_view kSlashes = "/\\";
 
+// The key by which the checker knows a file an earlier line makes, whatever its spelling:
+// "b.txt", "./b.txt", "sub/../B.TXT" and ".\\b.txt" are one file. Parts are cut at either
+// slash, "." parts dropped and ".." taken back where it can be; letters compare without
+// regard to case, as on Windows, so that the checker warns of a missing file only when no
+// spelling of it is made.
+std::string FileKey(std::string_view name) {
+  std::vector<std::string_view> parts;
+  name = TrimSpaces(name);
+  size_t start = 0;
+  while (start <= name.size()) {
+    const size_t slash = std::min(name.find_first_of(kSlashes, start), name.size());
+    const std::string_view part = name.substr(start, slash - start);
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..")
+        parts.pop_back();
+      else
+        parts.push_back(part);
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = slash + 1;
+  }
+  std::string key;
+  for (const std::string_view part : parts) {
+    if (!key.empty()) key += '/';
+    key += LowerAscii(part);
+  }
+  return key;
+}
+
 constexpr const char* kNumberFields[] = {"",      "",       "top",      "left",
                                          "width", "height", "progress", "state"};
 
@@ -451,7 +481,7 @@ void Checker::Survey(const LineShape& shape) {
       if (sub != "copy" && sub != "rename") break;
       if (const std::optional<std::string_view> target = TryUnquoted(shape.fields[3]))
         if (const std::optional<std::string_view> name = KnownValue(*target))
-          madeFiles_.try_emplace(LowerAscii(TrimSpaces(*name)), line_);
+          madeFiles_.try_emplace(FileKey(*name), line_);
       break;
     }
     case LineCheck::IniFile:
@@ -460,7 +490,7 @@ void Checker::Survey(const LineShape& shape) {
       if (!firstIniOpen_) firstIniOpen_ = line_;
       if (const std::optional<std::string_view> file = TryUnquoted(shape.fields[2]))
         if (const std::optional<std::string_view> name = KnownValue(*file))
-          madeFiles_.try_emplace(LowerAscii(TrimSpaces(*name)), line_);
+          madeFiles_.try_emplace(FileKey(*name), line_);
       break;
     default: break;
   }
@@ -1368,7 +1398,7 @@ bool Checker::Beside(std::string_view name) {
   if (name.empty() || directoryChanged_) return true;
   if (kSlashes.find(name.front()) != std::string_view::npos) return true;
   if (name.size() >= 2 && name[1] == ':') return true;
-  const auto made = madeFiles_.find(LowerAscii(name));
+  const auto made = madeFiles_.find(FileKey(name));
   if (made != madeFiles_.end() && made->second < line_) return true;
   return files_.Exists(directory_ + std::string(1, files_.PathDelimiters().front()) +
                        std::string(name));
