@@ -3,6 +3,7 @@
 // opened, changed in part at a place its bytes choose, and asked every request at each of
 // many places. Every request must get one answer, and every range an answer names must lie
 // within the document.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -118,11 +119,16 @@ void RunScript(std::string_view input) {
        {"range",
         {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 9999}, {"character", 0}}}}},
        {"context", {{"diagnostics", Json::array()}}}});
-  int places = 0;
-  for (std::size_t l = 0; l < widths.size() && places < 48; ++l) {
+  // The requests at places: five columns of the changed line and of three lines spread
+  // over the script (each place costs every request, so a few lines keep an input quick
+  // enough for the fuzzer to go on mutating).
+  std::set<std::size_t> lines = {static_cast<std::size_t>(line)};
+  const std::size_t step = std::max<std::size_t>(1, widths.size() / 3);
+  for (std::size_t l = 0; l < widths.size() && lines.size() < 4; l += step) lines.insert(l);
+  for (const std::size_t l : lines) {
+    if (l >= widths.size()) continue;
     for (std::int64_t c :
          {std::int64_t{0}, widths[l] / 3, widths[l] / 2, widths[l], widths[l] + 2}) {
-      ++places;
       const Json position = {{"line", l}, {"character", c}};
       for (const char* method :
            {"textDocument/completion", "textDocument/hover", "textDocument/signatureHelp",
