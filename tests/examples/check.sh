@@ -18,21 +18,17 @@ tool=("${@:1:$#-1}")
 example=${*: -1}
 here=$(cd "$(dirname "$0")" && pwd)
 name=$(basename "$example" .zr)
+source "$here/copy.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -r "$(dirname "$example")" "$work/examples"
+copy_examples "$work" "$example"
 dir=$work/examples
 args=()
 [ -f "$here/$name.args" ] && eval "args=($(cat "$here/$name.args"))"
-[ -f "$here/$name.before" ] && (cd "$dir" && bash "$here/$name.before")
 expected_file=$here/$name.out
 [ "$platform" = windows ] && [ -f "$here/$name.windows.out" ] && expected_file=$here/$name.windows.out
-# The folder as the program sees it: under wine, a path of a Windows drive.
-shown=$dir shown_work=$work
-if [ "$platform" = windows ] && command -v winepath >/dev/null; then
-  shown=$(winepath -w "$dir" 2>/dev/null | tr -d '\r')
-  shown_work=$(winepath -w "$work" 2>/dev/null | tr -d '\r')
-fi
+shown=$(shown_folder "$platform" "$dir")
+shown_work=$(shown_folder "$platform" "$work")
 actual=$(cd "$dir" && ZR_TEST_TIME="2026-12-20 15:07:05" ZR_SYSTEM_DIR="$work/system" \
   "${tool[@]}" test "$dir/$name.zr" "${args[@]}" 2>/dev/null; echo "status: $?")
 for folder in "$shown" "$dir"; do actual=${actual//"$folder"/\{dir\}}; done

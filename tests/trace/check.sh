@@ -20,6 +20,7 @@ while :; do
   esac
 done
 here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/examples/copy.sh"
 # Paths given relative to where the script starts stay valid after it changes directory.
 absolute() { if [[ $1 != /* ]]; then echo "$PWD/$1"; else echo "$1"; fi; }
 tool=()
@@ -44,18 +45,14 @@ trap 'rm -rf "$scratch"' EXIT
 # One run in a fresh copy of the example's folder: its standard output, then its trace in
 # $scratch/trace.
 run() {
-  rm -rf "$scratch/examples" "$scratch/system"
-  cp -r "$(dirname "$example")" "$scratch/examples"
+  rm -rf "$scratch/system"
   mkdir "$scratch/system"
-  [ -f "$here/examples/$name.before" ] && (cd "$scratch/examples" && bash "$here/examples/$name.before")
+  copy_examples "$scratch" "$example"
   (cd "$scratch/examples" && ZR_TEST_TIME="2026-12-20 15:07:05" ZR_SYSTEM_DIR="$scratch/system" \
     "${tool[@]}" test "$name.zr" "${args[@]}" "$@")
 }
-# The folder as the program sees it: under wine, a path of a Windows drive.
-dir=$scratch/examples shown=$scratch/examples
-if [ "$platform" = windows ] && command -v winepath >/dev/null; then
-  shown=$(winepath -w "$dir" 2>/dev/null | tr -d '\r')
-fi
+dir=$scratch/examples
+shown=$(shown_folder "$platform" "$dir")
 hide() {
   local text
   text=$(cat)
